@@ -1,0 +1,108 @@
+// page_stats — the page-build instrument.
+//
+// usage: page_stats [--lines] [--merged] [--pages N] file.pdf ...
+//
+// For every page of every file: opens the document afresh (a cold build), times
+// velloid_load_page, waits until the library's worker is idle (PDFium is not thread-safe), then
+// times PDFium loading and rendering the same page into a bitmap at 150 DPI. One line a page:
+//   <file> p<index>  <statistics line>  | load <ms> | pdfium150 <ms> | ratio <load/pdfium>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pdfium_api.h"
+#include "velloid.h"
+
+static double now_ms() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Waits until the worker has nothing queued or running. Asking for a neighbour to be prebuilt
+// replaces the queue with that one page; once it reports cached (or failed) the worker is idle.
+static void wait_worker_idle(int page, int count) {
+    int probe = page + 1 < count ? page + 1 : page - 1;
+    if (probe < 0) return;
+    while (velloid_prebuild(probe) == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+static bool read_file(const char* path, std::vector<char>& out) {
+    FILE* f = fopen(path, "rb");
+    if (!f) return false;
+    fseek(f, 0, SEEK_END);
+    long n = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    out.resize(n > 0 ? (size_t)n : 0);
+    bool ok = n > 0 && fread(out.data(), 1, out.size(), f) == out.size();
+    fclose(f);
+    return ok;
+}
+
+// PDFium's own cost for the page: load and render at 150 DPI into a white bitmap.
+static double pdfium_render_ms(const std::vector<char>& bytes, int page) {
+    FPDF_DOCUMENT doc = FPDF_LoadMemDocument(bytes.data(), (int)bytes.size(), nullptr);
+    if (!doc) return -1;
+    double t0 = now_ms();
+    FPDF_PAGE pg = FPDF_LoadPage(doc, page);
+    double ms = -1;
+    if (pg) {
+        int w = (int)std::lround(FPDF_GetPageWidthF(pg) * 150.0 / 72.0);
+        int h = (int)std::lround(FPDF_GetPageHeightF(pg) * 150.0 / 72.0);
+        FPDF_BITMAP bmp = w > 0 && h > 0 ? FPDFBitmap_Create(w, h, 0) : nullptr;
+        if (bmp) {
+            FPDFBitmap_FillRect(bmp, 0, 0, w, h, 0xFFFFFFFFul);
+            FPDF_RenderPageBitmap(bmp, pg, 0, 0, w, h, 0, FPDF_ANNOT);
+            ms = now_ms() - t0;
+            FPDFBitmap_Destroy(bmp);
+        }
+        FPDF_ClosePage(pg);
+    }
+    FPDF_CloseDocument(doc);
+    return ms;
+}
+
+int main(int argc, char** argv) {
+    int maxPages = 1 << 30;
+    int failures = 0;
+    for (int i = 1; i < argc; i++) {
+        if (!strcmp(argv[i], "--lines")) { velloid_set_line_mode(1); continue; }
+        if (!strcmp(argv[i], "--merged")) { velloid_set_merged_mode(1); continue; }
+        if (!strcmp(argv[i], "--pages") && i + 1 < argc) { maxPages = atoi(argv[++i]); continue; }
+        const char* path = argv[i];
+        const char* base = strrchr(path, '/') ? strrchr(path, '/') + 1 : path;
+        int count = velloid_open(path);
+        if (count < 0) {
+            printf("%s: cannot open\n", base);
+            failures++;
+            continue;
+        }
+        std::vector<char> bytes;
+        read_file(path, bytes);
+        for (int p = 0; p < count && p < maxPages; p++) {
+            if (velloid_open(path) < 0) break;
+            double t0 = now_ms();
+            int rc = velloid_load_page(p);
+            double load = now_ms() - t0;
+            wait_worker_idle(p, count);
+            if (rc != 0) {
+                printf("%s p%d  load failed (%d)\n", base, p, rc);
+                failures++;
+                continue;
+            }
+            int cw = 0, ch = 0, bw = 0, bh = 0;
+            velloid_curve_texture(&cw, &ch);
+            velloid_band_texture(&bw, &bh);
+            double pdf = pdfium_render_ms(bytes, p);
+            printf("%s p%d  %s | curve texels %lld, band texels %lld | load %.1f ms | pdfium150 %.1f ms | ratio %.2f\n",
+                   base, p, velloid_stats(), (long long)cw * ch, (long long)bw * bh, load, pdf,
+                   pdf > 0 ? load / pdf : 0.0);
+            fflush(stdout);
+        }
+        velloid_close();
+    }
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,179 @@
+// Page cache: cached reloads, neighbour queueing, eviction order, prebuild failures, close.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "lib_state.h"
+#include "pdf_fixture.h"
+#include "test_util.h"
+
+static std::string text_page(const char* s) {
+    return std::string("BT /F1 24 Tf 72 700 Td (") + s + ") Tj ET";
+}
+
+static std::string doc_of(int n, int brokenPage = -1) {
+    std::vector<FixturePage> pages(n);
+    for (int i = 0; i < n; i++) {
+        pages[i].content = text_page(("Page " + std::to_string(i)).c_str());
+        pages[i].broken = i == brokenPage;
+    }
+    return fixture_pdf(pages);
+}
+
+static std::set<int> cached_pages() {
+    std::lock_guard<std::mutex> cl(cache().cacheLock);
+    std::set<int> s;
+    for (auto& kv : cache().pages) s.insert(kv.first);
+    return s;
+}
+
+TEST(PageCache, CachedReloadReturnsTheSamePageWithoutRebuilding) {
+    std::string path = fixture_write("three.pdf", doc_of(3));
+    ASSERT_EQ(velloid_open(path.c_str()), 3);
+    ASSERT_EQ(velloid_load_page(0), 0);
+    const char* stats0 = velloid_stats();
+    wait_worker_idle(0, 3);
+    ASSERT_EQ(velloid_load_page(1), 0);
+    EXPECT_NE(velloid_stats(), stats0);
+    ASSERT_EQ(velloid_load_page(0), 0);
+    EXPECT_EQ(velloid_stats(), stats0);  // the very same built record
+    velloid_close();
+}
+
+TEST(PageCache, LoadingAPageQueuesItsMissingNeighbours) {
+    struct Case {
+        int load;
+        std::set<int> cached;
+    } cases[] = {{0, {0, 1}}, {4, {3, 4}}, {2, {1, 2, 3}}};
+    std::string path = fixture_write("five.pdf", doc_of(5));
+    for (const Case& c : cases) {
+        ASSERT_EQ(velloid_open(path.c_str()), 5);
+        ASSERT_EQ(velloid_load_page(c.load), 0);
+        // Let the worker drain the neighbour queue without adding to it.
+        for (int i = 0; i < 5000; i++) {
+            bool idle;
+            {
+                std::lock_guard<std::mutex> cl(cache().cacheLock);
+                idle = cache().queue.empty();
+            }
+            if (idle && cached_pages() == c.cached) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        std::lock_guard<std::recursive_mutex> dl(cache().docLock);  // no build in flight
+        EXPECT_EQ(cached_pages(), c.cached) << "load " << c.load;
+    }
+    velloid_close();
+}
+
+static BuiltRef fake_page(size_t bytes) {
+    auto b = std::make_shared<Built>();
+    b->curveBytes = bytes;
+    return b;
+}
+
+TEST(PageCache, EvictionTakesTheFarthestPageAndTheLowerIndexOnATie) {
+    const size_t MiB = 1 << 20;
+    struct Case {
+        const char* what;
+        std::vector<int> pages;
+        size_t bytesEach;
+        int current;
+        std::set<int> kept;
+    } cases[] = {
+        {"nine pages, current last", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 1, 8, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"nine pages, tie", {0, 1, 2, 3, 4, 5, 6, 7, 8}, 1, 4, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"bytes over 256 MiB", {0, 1, 2, 3}, 100 * MiB, 0, {0, 1, 2}},
+        {"bytes fit", {0, 1, 2}, 128 * MiB, 1, {0, 1, 2}},
+        {"current never evicted", {5}, 1024 * MiB, 5, {5}},
+        {"current huge, others fit", {0, 5}, 1024 * MiB, 5, {0, 5}},
+    };
+    for (const Case& c : cases) {
+        PageCache pc;
+        for (int p : c.pages) pc.pages[p] = fake_page(c.bytesEach);
+        pc.current = c.current;
+        cache_evict_locked(pc);
+        std::set<int> kept;
+        for (auto& kv : pc.pages) kept.insert(kv.first);
+        EXPECT_EQ(kept, c.kept) << c.what;
+    }
+}
+
+TEST(PageCache, NineLoadedPagesLeaveEightCached) {
+    std::string path = fixture_write("nine.pdf", doc_of(9));
+    ASSERT_EQ(velloid_open(path.c_str()), 9);
+    for (int p = 0; p < 9; p++) {
+        ASSERT_EQ(velloid_load_page(p), 0);
+        wait_worker_idle(p, 9);
+    }
+    std::lock_guard<std::recursive_mutex> dl(cache().docLock);
+    EXPECT_EQ(cached_pages(), (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    velloid_close();
+}
+
+TEST(PageCache, PrebuildReportsAWorkerFailureOnce) {
+    std::string path = fixture_write("broken1.pdf", doc_of(3, 1));
+    int n = velloid_open(path.c_str());
+    ASSERT_EQ(n, 3);
+    int r = 1;
+    for (int i = 0; i < 10000 && r == 1; i++) {
+        r = velloid_prebuild(1);
+        if (r == 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(r, -1);
+    EXPECT_EQ(velloid_prebuild(1), 1);  // queued anew
+    velloid_close();
+}
+
+TEST(PageCache, AFailedLoadLeavesTheCurrentPageAlone) {
+    std::string path = fixture_write("broken2.pdf", doc_of(3, 2));
+    ASSERT_EQ(velloid_open(path.c_str()), 3);
+    ASSERT_EQ(velloid_load_page(0), 0);
+    const char* stats = velloid_stats();
+    float w = velloid_page_width();
+    EXPECT_EQ(velloid_load_page(2), -2);
+    EXPECT_EQ(velloid_stats(), stats);
+    EXPECT_EQ(velloid_page_width(), w);
+    velloid_close();
+}
+
+TEST(PageCache, RetainedPageOutlivesClose) {
+    std::string path = fixture_write("one.pdf", doc_of(1));
+    ASSERT_EQ(velloid_open(path.c_str()), 1);
+    ASSERT_EQ(velloid_load_page(0), 0);
+    VelloidPage* h = velloid_page_retain();
+    ASSERT_NE(h, nullptr);
+    const Built* b = h->page.get();
+    velloid_close();
+    EXPECT_FALSE(b->stats.empty());  // still alive through the handle
+    velloid_page_release(h);
+    velloid_page_release(nullptr);
+}
+
+TEST(PageCache, EverythingIsEmptyAfterClose) {
+    std::string path = fixture_write("closed.pdf", doc_of(2));
+    ASSERT_EQ(velloid_open(path.c_str()), 2);
+    ASSERT_EQ(velloid_load_page(0), 0);
+    velloid_close();
+    int n = -1, w = -1, h = -1;
+    EXPECT_EQ(velloid_load_page(0), -1);
+    EXPECT_EQ(velloid_prebuild(0), -1);
+    EXPECT_EQ(velloid_page_width(), 0.0f);
+    EXPECT_EQ(velloid_page_height(), 0.0f);
+    EXPECT_EQ(velloid_curve_texture(&w, &h), nullptr);
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(velloid_band_texture(&w, &h), nullptr);
+    EXPECT_EQ(velloid_instances(&n), nullptr);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(velloid_lines(&n), nullptr);
+    EXPECT_EQ(velloid_line_groups(&n), nullptr);
+    EXPECT_EQ(velloid_merged(&n), nullptr);
+    EXPECT_EQ(velloid_corners(&n), nullptr);
+    EXPECT_EQ(velloid_image_count(), 0);
+    VelloidImage img;
+    EXPECT_EQ(velloid_image(0, &img), 0);
+    float x, y;
+    EXPECT_EQ(velloid_snap(0, 0, 1e9f, &x, &y), 0);
+    EXPECT_STREQ(velloid_stats(), "");
+    EXPECT_EQ(velloid_page_retain(), nullptr);
+    EXPECT_EQ(velloid_texture_log2_width(), 13);
+}

@@ -1,0 +1,56 @@
+// Opening documents: page counts, page sizes under rotation, file rules, the statistics line.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "pdf_fixture.h"
+#include "test_util.h"
+
+TEST(Open, FailuresReturnMinusOneAndLeaveTheLibraryClosed) {
+    std::string empty = fixture_write("empty.pdf", "");
+    std::string junk = fixture_write("junk.pdf", "this is not a PDF file at all\n");
+    std::string longPath = fixture_dir() + "/" + std::string(2100, 'a') + ".pdf";
+    const char* cases[] = {"/nonexistent/none.pdf", empty.c_str(), junk.c_str(),
+                           longPath.c_str(), fixture_dir().c_str()};
+    for (const char* path : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(velloid_open(path), -1) << path;
+        std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.rfind("[velloid] cannot open ", 0), 0u) << err;
+        EXPECT_EQ(velloid_load_page(0), -1);
+    }
+}
+
+TEST(Open, DisplayedPageSizeFollowsTheRotation) {
+    struct Case {
+        int rotate;
+        float w, h;
+    } cases[] = {{0, 300, 500}, {90, 500, 300}, {180, 300, 500}, {270, 500, 300}};
+    for (const Case& c : cases) {
+        FixturePage p;
+        p.w = 300, p.h = 500, p.rotate = c.rotate;
+        p.content = "BT /F1 12 Tf 10 10 Td (x) Tj ET";
+        std::string path = fixture_write("rot.pdf", fixture_pdf({p}));
+        ASSERT_EQ(velloid_open(path.c_str()), 1);
+        ASSERT_EQ(velloid_load_page(0), 0);
+        EXPECT_EQ(velloid_page_width(), c.w) << c.rotate;
+        EXPECT_EQ(velloid_page_height(), c.h) << c.rotate;
+        velloid_close();
+    }
+}
+
+TEST(Open, StatisticsLineHasItsFixedFormat) {
+    FixturePage p;
+    p.content = "BT /F1 12 Tf 72 700 Td (Hello) Tj ET";
+    std::string path = fixture_write("stats.pdf", fixture_pdf({p}));
+    ASSERT_EQ(velloid_open(path.c_str()), 1);
+    ASSERT_EQ(velloid_load_page(0), 0);
+    std::string s = velloid_stats();
+    EXPECT_TRUE(std::regex_match(
+        s, std::regex("\\d+ instances \\+ 0 lines \\(0 fills, 0 strokes, 5 glyphs\\); 0 images, "
+                      "skipped: 0 shadings; 0 even-odd fills drawn nonzero; ms: load\\+text \\d+, "
+                      "walk \\d+, atlas \\d+, insts \\d+")))
+        << s;
+    EXPECT_LE(s.size(), 255u);
+    velloid_close();
+}

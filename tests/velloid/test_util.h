@@ -1,0 +1,17 @@
+#ifndef TESTS_VELLOID_UTIL_H
+#define TESTS_VELLOID_UTIL_H
+
+#include <chrono>
+#include <thread>
+
+#include "velloid.h"
+
+// Waits until the worker has nothing queued or running (see the page_stats tool).
+inline void wait_worker_idle(int page, int count) {
+    int probe = page + 1 < count ? page + 1 : page - 1;
+    if (probe < 0) return;
+    for (int i = 0; i < 20000 && velloid_prebuild(probe) == 1; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+#endif

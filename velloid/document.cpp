@@ -1,0 +1,117 @@
+// Opening and closing the one document the library holds.
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "lib_state.h"
+
+LibState& lib() {
+    static LibState* s = new LibState;  // never freed: the worker may outlive static destructors
+    return *s;
+}
+
+PageCache& cache() {
+    static PageCache* c = new PageCache;
+    return *c;
+}
+
+void lib_init_pdfium() {
+    std::lock_guard<std::recursive_mutex> dl(cache().docLock);
+    if (lib().pdfiumReady) return;
+    FPDF_LIBRARY_CONFIG cfg{};
+    cfg.version = 2;
+    FPDF_InitLibraryWithConfig(&cfg);
+    lib().pdfiumReady = true;
+}
+
+// Paths keep the 2048-character limit of the wide-character API the library was designed on.
+static const size_t PATH_MAX_CHARS = 2048;
+
+static size_t utf8_char_count(const char* s, bool* ok) {
+    size_t n = 0;
+    *ok = true;
+    for (const unsigned char* p = (const unsigned char*)s; *p;) {
+        int len = *p < 0x80 ? 1 : (*p >> 5) == 6 ? 2 : (*p >> 4) == 14 ? 3 : (*p >> 3) == 30 ? 4 : 0;
+        if (!len) { *ok = false; return 0; }
+        for (int i = 1; i < len; i++)
+            if ((p[i] & 0xC0) != 0x80) { *ok = false; return 0; }
+        n += len == 4 ? 2 : 1;  // a character outside the BMP takes two UTF-16 units
+        p += len;
+    }
+    return n;
+}
+
+int lib_read_file(const char* path, std::vector<uint8_t>& out) {
+    out.clear();
+    bool ok;
+    size_t n = utf8_char_count(path, &ok);
+    if (!ok || n == 0 || n > PATH_MAX_CHARS) return -1;
+    FILE* f = fopen(path, "rb");
+    if (!f) return -1;
+    struct stat st;
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        st.st_size > 0x7fffffffLL) {
+        fclose(f);
+        return -1;
+    }
+    try {
+        out.resize((size_t)st.st_size);
+    } catch (...) {
+        fclose(f);
+        return -1;
+    }
+    size_t got = fread(out.data(), 1, out.size(), f);
+    fclose(f);
+    if (got != out.size()) {
+        out.clear();
+        return -1;
+    }
+    return 0;
+}
+
+VELLOID_API void velloid_close(void) {
+    PageCache& c = cache();
+    std::lock_guard<std::recursive_mutex> dl(c.docLock);
+    {
+        std::lock_guard<std::mutex> cl(c.cacheLock);
+        c.pages.clear();
+        c.queue.clear();
+        c.generation++;
+        c.prebuildMarker = -1;
+        c.failedMarker = -1;
+    }
+    LibState& L = lib();
+    L.cur.reset();
+    L.scratch.clear();
+    if (L.doc) FPDF_CloseDocument(L.doc);
+    L.doc = nullptr;
+    std::vector<uint8_t>().swap(L.fileBytes);
+    L.pageCount = 0;
+}
+
+VELLOID_API int velloid_open(const char* path) {
+    lib_init_pdfium();
+    velloid_close();
+    PageCache& c = cache();
+    std::lock_guard<std::recursive_mutex> dl(c.docLock);
+    LibState& L = lib();
+    if (!path) {
+        fprintf(stderr, "[velloid] cannot open %s (pdfium error %lu)\n", "(null)", 0ul);
+        return -1;
+    }
+    if (lib_read_file(path, L.fileBytes) != 0) {
+        fprintf(stderr, "[velloid] cannot open %s (pdfium error %lu)\n", path,
+                (unsigned long)FPDF_GetLastError());
+        return -1;
+    }
+    L.doc = FPDF_LoadMemDocument(L.fileBytes.data(), (int)L.fileBytes.size(), nullptr);
+    if (!L.doc) {
+        fprintf(stderr, "[velloid] cannot open %s (pdfium error %lu)\n", path,
+                (unsigned long)FPDF_GetLastError());
+        std::vector<uint8_t>().swap(L.fileBytes);
+        return -1;
+    }
+    int n = FPDF_GetPageCount(L.doc);
+    L.pageCount = n > 0 ? n : 0;
+    return L.pageCount;
+}

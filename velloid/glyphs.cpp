@@ -1,0 +1,116 @@
+// Text glyphs: each distinct outline (font, character) is decomposed into the atlas once, and
+// every visible character becomes one shape placement in paint order.
+#include <cmath>
+#include <cstdio>
+
+#include "lib_state.h"
+
+static const float GLYPH_TOLERANCE = 0.0001f;  // em units
+
+void text_index_build(BuildScratch& s) {
+    s.text = FPDFText_LoadPage(s.page);
+    if (!s.text) return;
+    int n = FPDFText_CountChars(s.text);
+    for (int i = 0; i < n; i++) {
+        if (FPDFText_IsGenerated(s.text, i) == 1) continue;
+        FPDF_PAGEOBJECT obj = FPDFText_GetTextObject(s.text, i);
+        if (obj) s.textIndex[obj].push_back(i);
+    }
+}
+
+// Closes the open sub-path with a line back to its start when it is not already there.
+static void close_subpath(slughorn::CurveDecomposer& dec, float sx, float sy) {
+    if (std::fabs(dec.curX - sx) > 1e-6f || std::fabs(dec.curY - sy) > 1e-6f) dec.lineTo(sx, sy);
+}
+
+// Decomposes a glyph's outline (em units) into curves; throws on a non-finite coordinate.
+static void glyph_outline(FPDF_GLYPHPATH gp, std::vector<slughorn::Atlas::Curve>& out) {
+    slughorn::CurveDecomposer dec(out, GLYPH_TOLERANCE);
+    int n = FPDFGlyphPath_CountGlyphSegments(gp);
+    bool open = false;
+    float sx = 0, sy = 0;
+    float cx[3], cy[3];
+    int ncurve = 0;
+    for (int i = 0; i < n; i++) {
+        FPDF_PATHSEGMENT seg = FPDFGlyphPath_GetGlyphPathSegment(gp, i);
+        if (!seg) continue;
+        float x = 0, y = 0;
+        FPDFPathSegment_GetPoint(seg, &x, &y);
+        int type = FPDFPathSegment_GetType(seg);
+        if (type == FPDF_SEGMENT_MOVETO || (type == FPDF_SEGMENT_LINETO && !open)) {
+            if (open) close_subpath(dec, sx, sy);
+            if (!std::isfinite(x) || !std::isfinite(y))
+                throw std::runtime_error("CurveDecomposer: non-finite coordinate in path data");
+            dec.curX = sx = x;
+            dec.curY = sy = y;
+            open = true;
+            ncurve = 0;
+        } else if (type == FPDF_SEGMENT_LINETO) {
+            dec.lineTo(x, y);
+            ncurve = 0;
+        } else if (type == FPDF_SEGMENT_BEZIERTO) {
+            cx[ncurve] = x, cy[ncurve] = y;
+            if (++ncurve == 3) {
+                dec.cubicTo(cx[0], cy[0], cx[1], cy[1], cx[2], cy[2]);
+                ncurve = 0;
+            }
+        }
+        if (FPDFPathSegment_GetClose(seg) && open) {
+            close_subpath(dec, sx, sy);
+            open = false;
+        }
+    }
+    if (open) close_subpath(dec, sx, sy);
+}
+
+static void glyph_add_outline(BuildScratch& s, FPDF_FONT font, unsigned u, const slughorn::Key& key) {
+    FPDF_GLYPHPATH gp = FPDFFont_GetGlyphPath(font, u, 1.0f);
+    if (!gp || FPDFGlyphPath_CountGlyphSegments(gp) <= 0) return;
+    slughorn::Atlas::ShapeInfo info;
+    try {
+        glyph_outline(gp, info.curves);
+        if (!info.curves.empty()) s.atlas->addShape(key, info);
+    } catch (const std::exception&) {
+        // a malformed outline loses only this glyph
+    }
+}
+
+void glyphs_process(FPDF_PAGEOBJECT obj) {
+    BuildScratch& s = lib().scratch;
+    auto it = s.textIndex.find(obj);
+    if (it == s.textIndex.end() || it->second.empty()) return;
+    // Invisible text and clip-only text paint nothing.
+    int mode = FPDFTextObj_GetTextRenderMode(obj);
+    if (mode == FPDF_TEXTRENDERMODE_INVISIBLE || mode == FPDF_TEXTRENDERMODE_CLIP) return;
+    FPDF_FONT font = FPDFTextObj_GetFont(obj);
+    if (!font) return;
+    const Mat& Q = s.pageMat;
+    for (int ci : it->second) {
+        unsigned u = FPDFText_GetUnicode(s.text, ci);
+        if (u == 0 || u == 9 || u == 10 || u == 13 || u == 32) continue;
+        double size = FPDFText_GetFontSize(s.text, ci);
+        double ox = 0, oy = 0;
+        FPDFText_GetCharOrigin(s.text, ci, &ox, &oy);
+        FS_MATRIX cm{1, 0, 0, 1, 0, 0};
+        FPDFText_GetMatrix(s.text, ci, &cm);
+        unsigned R = 0, G = 0, B = 0, A = 255;
+        if (!FPDFText_GetFillColor(s.text, ci, &R, &G, &B, &A)) R = G = B = 0, A = 255;
+        if (A == 0) continue;
+        char name[64];
+        snprintf(name, sizeof name, "g%llx_%x", (unsigned long long)(uintptr_t)font, u);
+        slughorn::Key key{std::string(name)};
+        if (s.glyphKeys.insert(key).second) glyph_add_outline(s, font, u, key);
+        if (!s.atlas->hasShape(key)) continue;
+        strokes_flush();  // strokes painted before the text stay beneath it
+        Pending pd;
+        pd.key = key;
+        pd.color = (R & 255) | (G & 255) << 8 | (B & 255) << 16 | (A & 255) << 24;
+        pd.m.a = size * (cm.a * Q.a + cm.b * Q.c);
+        pd.m.b = size * (cm.a * Q.b + cm.b * Q.d);
+        pd.m.c = size * (cm.c * Q.a + cm.d * Q.c);
+        pd.m.d = size * (cm.c * Q.b + cm.d * Q.d);
+        mat_apply(Q, ox, oy, &pd.m.e, &pd.m.f);
+        s.pending.push_back(std::move(pd));
+        s.nGlyphs++;
+    }
+}

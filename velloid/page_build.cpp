@@ -1,0 +1,243 @@
+// Building one page: load, walk, band jobs, atlas packing, instances, line groups, statistics,
+// texture copies and publication as a Built record. Runs under the document lock.
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "lib_state.h"
+
+static const uint32_t ATLAS_WIDTH = 8192;
+static const size_t TEX_ALIGN = 4096;
+
+void AlignedFree::operator()(void* p) const { free(p); }
+
+size_t Built::bytes() const {
+    size_t n = curveBytes + bandBytes;
+    n += insts.capacity() * sizeof(VelloidInst) + lines.capacity() * sizeof(VelloidLine) +
+         groups.capacity() * sizeof(VelloidLineGroup) + merged.capacity() * sizeof(VelloidInst) +
+         corners.capacity() * sizeof(float);
+    for (const ImgData& im : images) n += im.px.capacity();
+    return n;
+}
+
+void BuildScratch::clear() {
+    page = nullptr;
+    text = nullptr;
+    textIndex.clear();
+    pending.clear();
+    jobs.clear();
+    atlas.reset();
+    batch.clear();
+    batchColor = 0;
+    batchBox[0] = batchBox[1] = 1e30;
+    batchBox[2] = batchBox[3] = -1e30;
+    insts.clear();
+    images.clear();
+    corners.clear();
+    edges.clear();
+    lines.clear();
+    linePaintPos.clear();
+    dashCands.clear();
+    glyphKeys.clear();
+    pageMat = Mat();
+    pageW = pageH = 0;
+    shapeNames = nLines = nFills = nStrokes = nGlyphs = nShadings = nEvenOdd = 0;
+}
+
+static double now_ms() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Copies a texture into a 4096-aligned buffer padded to whole 4096-byte blocks, tail zeroed.
+// On allocation failure the texture stays absent and the page stays usable.
+static AlignedBuf copy_aligned(const void* src, size_t bytes, size_t* outBytes) {
+    *outBytes = 0;
+    if (!src || bytes == 0) return AlignedBuf();
+    size_t padded = (bytes + TEX_ALIGN - 1) / TEX_ALIGN * TEX_ALIGN;
+    void* p = aligned_alloc(TEX_ALIGN, padded);
+    if (!p) return AlignedBuf();
+    memcpy(p, src, bytes);
+    memset((uint8_t*)p + bytes, 0, padded - bytes);
+    *outBytes = padded;
+    return AlignedBuf((uint8_t*)p);
+}
+
+// Runs every band job, in parallel when there are enough of them. An exception drops only that
+// job's shape.
+static void run_band_jobs(std::vector<Job>& jobs, slughorn::Atlas& atlas) {
+    if (jobs.empty()) return;
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (;;) {
+            size_t i = next.fetch_add(1);
+            if (i >= jobs.size()) return;
+            try {
+                atlas.addShape(jobs[i].key, jobs[i].info);
+            } catch (...) {
+            }
+        }
+    };
+    unsigned n = std::thread::hardware_concurrency();
+    if (n < 2 || jobs.size() < 16) {
+        work();
+        return;
+    }
+    std::vector<std::thread> pool;
+    unsigned extra = (n < 8 ? n : 8) - 1;
+    for (unsigned t = 0; t < extra; t++) {
+        try {
+            pool.emplace_back(work);
+        } catch (...) {
+            break;  // fewer threads: the calling thread still drains the queue
+        }
+    }
+    work();
+    for (auto& t : pool) t.join();
+}
+
+static Mat page_matrix(int rot, float x0, float y0, float W, float H, float* dw, float* dh) {
+    Mat m;
+    switch (rot) {
+    case 1:
+        m = {0, -1, 1, 0, -(double)y0, (double)W + x0};
+        *dw = H, *dh = W;
+        break;
+    case 2:
+        m = {-1, 0, 0, -1, (double)W + x0, (double)H + y0};
+        *dw = W, *dh = H;
+        break;
+    case 3:
+        m = {0, 1, -1, 0, (double)H + y0, -(double)x0};
+        *dw = H, *dh = W;
+        break;
+    default:
+        m = {1, 0, 0, 1, -(double)x0, -(double)y0};
+        *dw = W, *dh = H;
+        break;
+    }
+    return m;
+}
+
+static VelloidInst inst_from(const Pending& pd, const slughorn::Atlas::ShapeBuild& sh) {
+    VelloidInst in{};
+    in.m0 = (float)pd.m.a;
+    in.m1 = (float)pd.m.b;
+    in.m2 = (float)pd.m.c;
+    in.m3 = (float)pd.m.d;
+    in.m4 = (float)pd.m.e;
+    in.m5 = (float)pd.m.f;
+    in.x0 = sh.metrics.minX;
+    in.y0 = sh.metrics.maxY - sh.metrics.height;
+    in.x1 = sh.metrics.minX + sh.metrics.width;
+    in.y1 = sh.metrics.maxY;
+    in.bsx = sh.bandScaleX;
+    in.bsy = sh.bandScaleY;
+    in.box = sh.bandOffsetX;
+    in.boy = sh.bandOffsetY;
+    in.tx = sh.bandLocX;
+    in.ty = sh.bandLocY;
+    in.mx = sh.bandMaxX;
+    in.my = sh.bandMaxY;
+    in.color = pd.color;
+    in.pad = 0;
+    return in;
+}
+
+BuiltRef page_build(int index) {
+    LibState& L = lib();
+    BuildScratch& s = L.scratch;
+    double t0 = now_ms();
+    s.clear();
+    if (!L.doc) return nullptr;
+    s.page = FPDF_LoadPage(L.doc, index);
+    if (!s.page) return nullptr;
+
+    float l, b, r, t;
+    if (!FPDFPage_GetCropBox(s.page, &l, &b, &r, &t) && !FPDFPage_GetMediaBox(s.page, &l, &b, &r, &t)) {
+        l = 0, b = 0, r = FPDF_GetPageWidthF(s.page), t = FPDF_GetPageHeightF(s.page);
+    }
+    float bx0 = std::fmin(l, r), by0 = std::fmin(b, t);
+    float W = std::fabs(r - l), H = std::fabs(t - b);
+    int rot = FPDFPage_GetRotation(s.page);
+    s.pageMat = page_matrix(rot, bx0, by0, W, H, &s.pageW, &s.pageH);
+
+    s.atlas = std::make_unique<slughorn::Atlas>(ATLAS_WIDTH);
+    text_index_build(s);
+
+    double t1 = now_ms();
+    int n = FPDFPage_CountObjects(s.page);
+    for (int i = 0; i < n; i++) {
+        FPDF_PAGEOBJECT obj = FPDFPage_GetObject(s.page, i);
+        if (obj) walk_object(g_build_device, obj, s.pageMat, 0);
+    }
+    strokes_flush();
+    run_band_jobs(s.jobs, *s.atlas);
+
+    double t2 = now_ms();
+    bool atlasBuilt = false;
+    if (!s.pending.empty()) {
+        try {
+            s.atlas->build();
+            atlasBuilt = true;
+        } catch (const std::exception& e) {
+            fprintf(stderr, "[velloid] atlas build failed: %s\n", e.what());
+            s.pending.clear();
+        }
+    }
+
+    double t3 = now_ms();
+    std::vector<uint32_t> precedes(s.pending.size());
+    for (size_t i = 0; i < s.pending.size(); i++) {
+        precedes[i] = (uint32_t)s.insts.size();
+        const slughorn::Atlas::ShapeBuild* sh = s.atlas->findShape(s.pending[i].key);
+        if (sh && sh->metrics.width > 1e-7f && sh->metrics.height > 1e-7f)
+            s.insts.push_back(inst_from(s.pending[i], *sh));
+    }
+    auto built = std::make_shared<Built>();
+    lines_build_groups(s.linePaintPos, precedes, (uint32_t)s.insts.size(), built->groups);
+
+    double t4 = now_ms();
+    char stats[256];
+    snprintf(stats, sizeof stats,
+             "%zu instances + %d lines (%d fills, %d strokes, %d glyphs); %zu images, skipped: %d "
+             "shadings; %d even-odd fills drawn nonzero; ms: load+text %.0f, walk %.0f, atlas "
+             "%.0f, insts %.0f",
+             s.insts.size(), s.nLines, s.nFills, s.nStrokes, s.nGlyphs, s.images.size(),
+             s.nShadings, s.nEvenOdd, t1 - t0, t2 - t1, t3 - t2, t4 - t3);
+    if (s.text) FPDFText_ClosePage(s.text);
+    s.text = nullptr;
+    FPDF_ClosePage(s.page);
+    s.page = nullptr;
+
+    if (atlasBuilt && !s.insts.empty()) {
+        const slughorn::Atlas& a = *s.atlas;
+        built->curveTex = copy_aligned(a.curveTextureData(), a.curveTextureBytes(), &built->curveBytes);
+        if (built->curveTex) built->curveW = (int)a.width(), built->curveH = (int)a.curveTextureHeight();
+        built->bandTex = copy_aligned(a.bandTextureData(), a.bandTextureBytes(), &built->bandBytes);
+        if (built->bandTex) built->bandW = (int)a.width(), built->bandH = (int)a.bandTextureHeight();
+    }
+    s.atlas.reset();
+
+    built->images = std::move(s.images);
+    built->insts = std::move(s.insts);
+    built->lines = std::move(s.lines);
+    built->insts.shrink_to_fit();
+    built->lines.shrink_to_fit();
+    built->groups.shrink_to_fit();
+
+    dashes_merge(s, s.corners);
+    if (L.mergedMode && (!built->insts.empty() || !built->lines.empty())) lines_build_merged(*built);
+
+    built->corners = std::move(s.corners);
+    built->corners.shrink_to_fit();
+    built->width = s.pageW;
+    built->height = s.pageH;
+    built->stats = stats;
+    s.clear();
+    return built;
+}

@@ -1,0 +1,124 @@
+// The page cache: built pages by index, the neighbour queue and the detached worker that builds
+// ahead of the client, and eviction by distance from the current page.
+#include <cstdlib>
+#include <thread>
+
+#include "lib_state.h"
+
+static const size_t CACHE_MAX_BYTES = 268435456;  // 256 MiB
+static const size_t CACHE_MAX_PAGES = 8;
+
+// Evicts pages (never the current one) until the rest fits. Cache lock held.
+void cache_evict_locked(PageCache& c) {
+    for (;;) {
+        size_t sum = 0;
+        int pick = -1, pickDist = -1;
+        for (auto& [idx, page] : c.pages) {
+            if (idx == c.current) continue;
+            sum += page->bytes();
+            int dist = std::abs(idx - c.current);
+            if (dist > pickDist) {  // map order is ascending, so ties keep the lower index
+                pickDist = dist;
+                pick = idx;
+            }
+        }
+        if (pick < 0) return;
+        if (sum <= CACHE_MAX_BYTES && c.pages.size() <= CACHE_MAX_PAGES) return;
+        c.pages.erase(pick);
+    }
+}
+
+BuiltRef cache_get_page(int p, int generation) {
+    PageCache& c = cache();
+    {
+        std::lock_guard<std::mutex> cl(c.cacheLock);
+        auto it = c.pages.find(p);
+        if (it != c.pages.end()) return it->second;
+    }
+    std::lock_guard<std::recursive_mutex> dl(c.docLock);
+    {
+        std::lock_guard<std::mutex> cl(c.cacheLock);
+        if (generation != c.generation) return nullptr;
+        auto it = c.pages.find(p);
+        if (it != c.pages.end()) return it->second;
+    }
+    BuiltRef built = page_build(p);
+    if (!built) return nullptr;
+    std::lock_guard<std::mutex> cl(c.cacheLock);
+    c.pages[p] = built;
+    cache_evict_locked(c);
+    return built;
+}
+
+static void worker_main() {
+    PageCache& c = cache();
+    for (;;) {
+        int p, gen;
+        {
+            std::unique_lock<std::mutex> cl(c.cacheLock);
+            c.wake.wait(cl, [&] { return !c.queue.empty(); });
+            p = c.queue.front();
+            c.queue.pop_front();
+            gen = c.generation;
+        }
+        BuiltRef r = cache_get_page(p, gen);
+        std::lock_guard<std::mutex> cl(c.cacheLock);
+        if (!r && gen == c.generation) c.failedMarker = p;
+    }
+}
+
+void cache_start_worker_locked() {
+    PageCache& c = cache();
+    if (c.workerStarted) return;
+    c.workerStarted = true;
+    std::thread(worker_main).detach();
+}
+
+VELLOID_API int velloid_load_page(int p) {
+    LibState& L = lib();
+    PageCache& c = cache();
+    // The document and page count change only in open and close, on this same thread: reading
+    // them without the document lock keeps a cached load from waiting for a worker build.
+    if (!L.doc || p < 0 || p >= L.pageCount) return -1;
+    int gen, count = L.pageCount;
+    {
+        std::lock_guard<std::mutex> cl(c.cacheLock);
+        gen = c.generation;
+        c.current = p;
+    }
+    BuiltRef page = cache_get_page(p, gen);
+    if (!page) return -2;
+    L.cur = page;
+    std::lock_guard<std::mutex> cl(c.cacheLock);
+    c.queue.clear();
+    if (p + 1 < count && !c.pages.count(p + 1)) c.queue.push_back(p + 1);
+    if (p > 0 && !c.pages.count(p - 1)) c.queue.push_back(p - 1);
+    cache_start_worker_locked();
+    c.wake.notify_one();
+    return 0;
+}
+
+VELLOID_API int velloid_prebuild(int p) {
+    LibState& L = lib();
+    PageCache& c = cache();
+    if (!L.doc || p < 0 || p >= L.pageCount) return -1;
+    std::lock_guard<std::mutex> cl(c.cacheLock);
+    if (c.pages.count(p)) {
+        c.prebuildMarker = -1;
+        return 0;
+    }
+    if (p == c.failedMarker) {
+        c.failedMarker = -1;
+        c.prebuildMarker = -1;
+        return -1;
+    }
+    if (p != c.prebuildMarker) {
+        c.prebuildMarker = p;
+        c.current = p;
+        c.queue.clear();
+        c.queue.push_back(p);
+        cache_start_worker_locked();
+        c.wake.notify_one();
+    }
+    return 1;
+}

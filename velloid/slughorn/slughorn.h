@@ -1,0 +1,178 @@
+// slughorn — the curve atlas.
+//
+// Stores outlines as quadratic Bezier curves, cuts every shape into horizontal and vertical
+// bands for the coverage shader, and packs all shapes of a page into a curve texture
+// (RGBA32F, or RGBA16F on request) and a band texture (RG16UI).
+//
+// Errors are reported with std::runtime_error (the messages are part of the interface); they
+// never leave the page geometry library. addShape may run on several threads at once; every
+// other operation runs after those threads have joined.
+#ifndef SLUGHORN_H
+#define SLUGHORN_H
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace slughorn {
+
+// Identifies a shape: a 32-bit number or a text, with its hash computed once.
+struct Key {
+    enum Kind : uint8_t { Number = 0, Text = 1 };
+    Kind kind = Number;
+    uint32_t number = 0;
+    std::string text;
+    size_t hash = 0;
+
+    Key() = default;
+    explicit Key(uint32_t n);
+    explicit Key(std::string t);
+    bool operator==(const Key& o) const {
+        return kind == o.kind && number == o.number && text == o.text;
+    }
+    bool operator<(const Key& o) const;  // packing order: deterministic whatever the insertion order
+    std::string str() const;             // Key(0x1f) or Key("f12")
+};
+
+struct KeyHash {
+    size_t operator()(const Key& k) const { return k.hash; }
+};
+
+class Atlas {
+public:
+    struct Point {
+        float x, y;
+    };
+    // A quadratic curve; a straight line from A to B is (A, B, B).
+    struct Curve {
+        Point p0, p1, p2;
+    };
+    struct Metrics {
+        float minX = 0, maxY = 0, width = 0, height = 0;
+    };
+    enum class Origin { Default, BottomLeft };
+    enum class CurveTextureFormat { RGBA32F, RGBA16F };
+
+    struct ShapeInfo {
+        std::vector<Curve> curves;
+        uint32_t bandsX = 0, bandsY = 0;     // 0 = automatic
+        std::vector<float> splitsX, splitsY;  // explicit split fractions, ascending
+        bool hasMetrics = false;
+        Metrics metrics;
+        Origin origin = Origin::Default;
+    };
+
+    struct BandEntry {
+        uint32_t count = 0;
+        std::vector<uint32_t> curves;  // curve indices into the shape's curve list
+    };
+
+    struct ShapeBuild {
+        uint32_t bandLocX = 0, bandLocY = 0;
+        uint32_t bandMaxX = 0, bandMaxY = 0;
+        float bandScaleX = 0, bandScaleY = 0, bandOffsetX = 0, bandOffsetY = 0;
+        Metrics metrics;
+        std::vector<Curve> curves;
+        std::vector<BandEntry> hBands, vBands;
+        uint8_t yIndirection[32] = {};
+        uint8_t xIndirection[32] = {};
+        std::vector<float> splitsX, splitsY;
+    };
+
+    // A packed shape: what an instance needs.
+    struct Shape {
+        bool packed = false;  // false for a shape still under construction (no texture location)
+        uint32_t bandLocX = 0, bandLocY = 0;
+        uint32_t bandMaxX = 0, bandMaxY = 0;
+        float bandScaleX = 0, bandScaleY = 0, bandOffsetX = 0, bandOffsetY = 0;
+        Metrics metrics;
+        std::vector<Curve> curves;
+    };
+
+    explicit Atlas(uint32_t width);
+    virtual ~Atlas();
+    Atlas(const Atlas&) = delete;
+    Atlas& operator=(const Atlas&) = delete;
+
+    void addShape(const Key& key, const ShapeInfo& info);
+    void buildShapeBands(const Key& key, ShapeBuild& build, uint32_t bandsX, uint32_t bandsY,
+                         bool useGivenMetrics, Origin origin);
+    static std::pair<std::vector<float>, std::vector<float>> computeUniformSplits(
+        const std::vector<Curve>& curves, uint32_t countX, uint32_t countY);
+
+    void build();
+    bool isBuilt() const { return m_built; }
+
+    // The packed shape, or the band data of one under construction; nothing for an unknown key.
+    std::optional<Shape> getShape(const Key& key) const;
+    // The same without copying the curves: null for an unknown key. Valid until the atlas changes.
+    const ShapeBuild* findShape(const Key& key) const;
+    // True when the key is under construction, packed or composite.
+    bool hasShape(const Key& key) const;
+    size_t shapeCount() const;
+
+    void setCurveTextureFormat(CurveTextureFormat f) { m_curveFormat = f; }
+    CurveTextureFormat curveTextureFormat() const { return m_curveFormat; }
+    void requestSDF();
+    void setSDF(bool on);
+
+    uint32_t width() const { return m_width; }
+    // Curve texture: 4 floats (or 4 halves) per texel, width() texels a row.
+    const void* curveTextureData() const;
+    size_t curveTextureBytes() const;
+    uint32_t curveTextureHeight() const { return m_curveHeight; }
+    // Band texture: 2 x uint16 per texel.
+    const uint16_t* bandTextureData() const { return m_bandTex.data(); }
+    size_t bandTextureBytes() const { return m_bandTex.size() * sizeof(uint16_t); }
+    uint32_t bandTextureHeight() const { return m_bandHeight; }
+
+private:
+    void packTextures();
+
+    uint32_t m_width;
+    bool m_built = false;
+    CurveTextureFormat m_curveFormat = CurveTextureFormat::RGBA32F;
+    mutable std::mutex m_mutex;
+    std::unordered_map<Key, ShapeBuild, KeyHash> m_building;
+    std::unordered_map<Key, ShapeBuild, KeyHash> m_packed;
+    std::unordered_map<Key, int, KeyHash> m_composite;  // none are made here; lookups honour it
+    std::vector<float> m_curveTex32;
+    std::vector<uint16_t> m_curveTex16;
+    std::vector<uint16_t> m_bandTex;
+    uint32_t m_curveHeight = 0, m_bandHeight = 0;
+};
+
+// Appends quadratics to a caller-owned list. The caller sets the current point when a sub-path
+// starts and keeps the sub-path's start point itself.
+class CurveDecomposer {
+public:
+    CurveDecomposer(std::vector<Atlas::Curve>& out, float tolerance)
+        : m_out(out), m_tol(tolerance) {}
+    void lineTo(float x, float y);
+    void cubicTo(float c1x, float c1y, float c2x, float c2y, float x, float y);
+    void _cubicAdaptive(Atlas::Point p0, Atlas::Point p1, Atlas::Point p2, Atlas::Point p3,
+                        int depth);
+    void _emitTwoQuads(Atlas::Point p0, Atlas::Point p1, Atlas::Point p2, Atlas::Point p3);
+
+    float curX = 0, curY = 0;
+
+private:
+    std::vector<Atlas::Curve>& m_out;
+    float m_tol;
+};
+
+// Appends the pieces of q that are monotonic in x and y; a horizontal curve yields nothing.
+void toMonotonicCurves(const Atlas::Curve& q, std::vector<Atlas::Curve>& out);
+
+// binary16 conversion used by the RGBA16F curve texture.
+uint16_t halfFromFloat(float f);
+
+}  // namespace slughorn
+
+#endif
