@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
             failures++;
             continue;
         }
+        if (count == 0) printf("%s: 0 pages\n", base);
         std::vector<char> bytes;
         read_file(path, bytes);
         for (int p = 0; p < count && p < maxPages; p++) {

@@ -34,6 +34,13 @@ Mat mat_concat(const Mat& P, const Mat& M);
 Mat mat_from_fs(const FS_MATRIX& m);
 void mat_apply(const Mat& m, double x, double y, double* ox, double* oy);
 
+// One path segment with its point in page space.
+struct PathSeg {
+    int type;  // FPDF_SEGMENT_*
+    bool close;
+    double x, y;
+};
+
 // One shape placement, in paint order.
 struct Pending {
     slughorn::Key key;
@@ -163,6 +170,17 @@ void glyphs_process(FPDF_PAGEOBJECT obj);
 void paths_process(FPDF_PAGEOBJECT obj, const Mat& m);
 void images_process(FPDF_PAGEOBJECT obj, const Mat& m);
 void strokes_flush();
+// Queues one shape (stored around its centre) with its band job and placement.
+void shape_add(const std::string& name, std::vector<slughorn::Atlas::Curve>&& curves, const Mat& M,
+               uint32_t color);
+
+// Snap corners, straight edges and dash candidates of one path.
+void snap_collect_path(const std::vector<PathSeg>& segs, bool filled, bool stroked);
+// Line mode: true when the stroke yields line records (moves and lines only, at least one
+// segment); lines_from_stroke then appends them with their paint positions.
+bool lines_stroke_fits(const std::vector<PathSeg>& segs);
+void lines_from_stroke(const std::vector<PathSeg>& segs, double width, int cap, int join,
+                       uint32_t rgb);
 
 // Line groups from the lines' paint positions; precedes[i] = instances before placement i.
 void lines_build_groups(const std::vector<uint32_t>& paintPos,

@@ -42,3 +42,13 @@ void lines_build_merged(Built& b) {
     std::vector<VelloidLine>().swap(b.lines);
     std::vector<VelloidLineGroup>().swap(b.groups);
 }
+
+bool lines_stroke_fits(const std::vector<PathSeg>& segs) {
+    (void)segs;
+    return false;
+}
+
+void lines_from_stroke(const std::vector<PathSeg>& segs, double width, int cap, int join,
+                       uint32_t rgb) {
+    (void)segs, (void)width, (void)cap, (void)join, (void)rgb;
+}

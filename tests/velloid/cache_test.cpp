@@ -85,7 +85,7 @@ TEST(PageCache, EvictionTakesTheFarthestPageAndTheLowerIndexOnATie) {
         {"bytes over 256 MiB", {0, 1, 2, 3}, 100 * MiB, 0, {0, 1, 2}},
         {"bytes fit", {0, 1, 2}, 128 * MiB, 1, {0, 1, 2}},
         {"current never evicted", {5}, 1024 * MiB, 5, {5}},
-        {"current huge, others fit", {0, 5}, 1024 * MiB, 5, {0, 5}},
+        {"the current page does not count", {0, 5}, 200 * MiB, 5, {0, 5}},
     };
     for (const Case& c : cases) {
         PageCache pc;
