@@ -1,6 +1,9 @@
 // Line records in paint order: the groups that place runs of lines between instances, and the
 // optional merged list that interleaves both in one buffer.
+#include <cmath>
+
 #include "lib_state.h"
+#include "strokes.h"
 
 void lines_build_groups(const std::vector<uint32_t>& paintPos, const std::vector<uint32_t>& precedes,
                         uint32_t instCount, std::vector<VelloidLineGroup>& out) {
@@ -43,12 +46,62 @@ void lines_build_merged(Built& b) {
     std::vector<VelloidLineGroup>().swap(b.groups);
 }
 
+// Line records of a stroke made only of moves and lines; false when a curve, an unknown
+// segment or a line before any move rules the line path out.
+static bool line_records(const std::vector<PathSeg>& segs, double width, int cap, int join,
+                         uint32_t rgb, std::vector<VelloidLine>& out) {
+    std::vector<SubPath> subs;
+    for (const PathSeg& g : segs) {
+        if (g.type == FPDF_SEGMENT_MOVETO) {
+            subs.emplace_back();
+            subs.back().pts.push_back({g.x, g.y});
+        } else if (g.type == FPDF_SEGMENT_LINETO && !subs.empty()) {
+            subs.back().pts.push_back({g.x, g.y});
+        } else {
+            return false;
+        }
+        if (g.close) subs.back().closed = true;
+    }
+    uint32_t lineCap = (uint32_t)cap, joinCap = join == 1 ? 1u : 2u;
+    for (SubPath& sp : subs) {
+        std::vector<P> pts;
+        for (const P& p : sp.pts)
+            if (pts.empty() || std::fabs(p.x - pts.back().x) > 1e-6 || std::fabs(p.y - pts.back().y) > 1e-6)
+                pts.push_back(p);
+        if (sp.closed && pts.size() > 2 && std::fabs(pts.back().x - pts[0].x) <= 1e-6 &&
+            std::fabs(pts.back().y - pts[0].y) <= 1e-6)
+            pts.pop_back();
+        size_t n = pts.size();
+        if (n < 2) continue;
+        size_t nseg = !sp.closed ? n - 1 : n == 2 ? 1 : n;
+        for (size_t i = 0; i < nseg; i++) {
+            uint32_t startCap = i == 0 ? (sp.closed ? joinCap : lineCap) : joinCap;
+            uint32_t endCap = nseg == 1 ? startCap : (!sp.closed && i == nseg - 1) ? lineCap : joinCap;
+            const P& a = pts[i];
+            const P& b = pts[(i + 1) % n];
+            VelloidLine ln;
+            ln.x0 = (float)a.x, ln.y0 = (float)a.y, ln.x1 = (float)b.x, ln.y1 = (float)b.y;
+            ln.w = (float)std::fmax(width, 0.3);
+            ln.color = (rgb & 0xFFFFFFu) | startCap << 24 | endCap << 26;
+            out.push_back(ln);
+        }
+    }
+    return true;
+}
+
 bool lines_stroke_fits(const std::vector<PathSeg>& segs) {
-    (void)segs;
-    return false;
+    std::vector<VelloidLine> tmp;
+    return line_records(segs, 1, 0, 0, 0, tmp) && !tmp.empty();
 }
 
 void lines_from_stroke(const std::vector<PathSeg>& segs, double width, int cap, int join,
                        uint32_t rgb) {
-    (void)segs, (void)width, (void)cap, (void)join, (void)rgb;
+    BuildScratch& s = lib().scratch;
+    size_t before = s.lines.size();
+    line_records(segs, width, cap, join, rgb, s.lines);
+    size_t added = s.lines.size() - before;
+    if (!added) return;
+    s.linePaintPos.insert(s.linePaintPos.end(), added, (uint32_t)s.pending.size());
+    s.nStrokes++;
+    s.nLines += (int)added;
 }

@@ -1,0 +1,262 @@
+// The shape registry and the band build: every shape is cut into horizontal and vertical bands,
+// each listing the curves that overlap it, plus a 32-slot indirection table per axis that maps a
+// position inside the band frame to its band.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <sstream>
+#include <stdexcept>
+
+#include "slughorn.h"
+
+namespace slughorn {
+
+namespace {
+
+constexpr uint32_t MAX_BANDS = 256;
+constexpr uint32_t SLOTS = 32;  // shared with the coverage shader
+constexpr uint32_t U16_MAX = 65535;
+
+std::string num(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+// One axis of the band frame: its start, end and size (never zero, so the scale stays finite).
+struct Frame {
+    float min, max, size;
+};
+
+// Cuts one axis into bands. lo/hi are the curves' extents on this axis, order the value the lists
+// are sorted by (largest first: the shader walks from the far end and stops early).
+void buildAxis(const Frame& f, uint32_t count, const std::vector<float>& splits,
+               const std::vector<float>& lo, const std::vector<float>& hi,
+               const std::vector<float>& order, std::vector<Atlas::BandEntry>& bands,
+               uint8_t indirection[SLOTS]) {
+    // Boundaries snap to the slot grid so that every slot lies inside exactly one band.
+    std::vector<float> bound(count + 1);
+    bound[0] = f.min;
+    bound[count] = f.max;
+    for (uint32_t k = 1; k < count; ++k) {
+        float frac = splits.empty() ? float(k) / float(count) : splits[k - 1];
+        bound[k] = std::round(frac * SLOTS) / SLOTS * f.size + f.min;
+    }
+
+    bands.assign(count, {});
+    for (uint32_t k = 0; k < count; ++k) {
+        std::vector<uint32_t>& list = bands[k].curves;
+        for (uint32_t i = 0; i < lo.size(); ++i)
+            if (lo[i] <= bound[k + 1] && hi[i] >= bound[k]) list.push_back(i);
+        std::stable_sort(list.begin(), list.end(),
+                         [&](uint32_t a, uint32_t b) { return order[a] > order[b]; });
+        bands[k].count = uint32_t(list.size());
+    }
+
+    for (uint32_t m = 0; m < SLOTS; ++m) {
+        float centre = f.min + (float(m) + 0.5f) / SLOTS * f.size;
+        uint32_t band = count - 1;
+        for (uint32_t k = 0; k + 2 <= count; ++k) {
+            if (bound[k + 1] > centre) {
+                band = k;
+                break;
+            }
+        }
+        indirection[m] = uint8_t(band);
+    }
+}
+
+// The band header stores count and list offset as 16-bit values. Checking here, while the shape
+// is added, lets the caller drop just this shape instead of failing the whole page's pack.
+void checkHeaderCapacity(const Key& key, const Atlas::ShapeBuild& b) {
+    uint64_t offset = 64 + b.hBands.size() + b.vBands.size();
+    for (const auto* bands : {&b.hBands, &b.vBands}) {
+        for (const Atlas::BandEntry& band : *bands) {
+            if (band.count > U16_MAX)
+                throw std::runtime_error("Atlas::buildShapeBands: " + key.str() + "'s band has " +
+                                         std::to_string(band.count) +
+                                         " curves, exceeding the uint16_t band-header capacity "
+                                         "(65535)");
+            if (offset > U16_MAX)
+                throw std::runtime_error("Atlas::buildShapeBands: " + key.str() +
+                                         "'s band data spans " + std::to_string(offset) +
+                                         " texels, exceeding the uint16_t band-header offset "
+                                         "capacity (65535)");
+            offset += band.count;
+        }
+    }
+}
+
+// Coordinates far from the shape's own origin leave few float steps across the shape. Half
+// floats cannot hold anything beyond 65504 at all.
+void checkPrecision(const Key& key, const std::vector<Atlas::Curve>& curves, float width,
+                    float height, bool half) {
+    float maxX = 0, maxY = 0;
+    for (const Atlas::Curve& c : curves) {
+        for (const Atlas::Point& p : {c.p0, c.p1, c.p2}) {
+            if (half && std::max(std::fabs(p.x), std::fabs(p.y)) > 65504.0f) {
+                float value = std::fabs(p.x) > 65504.0f ? p.x : p.y;
+                throw std::runtime_error(
+                    "Atlas::buildShapeBands: shape '" + key.str() + "' reaches coordinate " +
+                    num(value) + ", beyond binary16's largest finite value (65504). Under "
+                    "setCurveTextureFormat(RGBA16F) this coordinate cannot be represented "
+                    "exactly; it will be rounded to the finite limit or, when sufficiently "
+                    "larger, overflow to Inf. Author the shape relative to its own origin and "
+                    "position it with Layer::transform instead.");
+            }
+            maxX = std::max(maxX, std::fabs(p.x));
+            maxY = std::max(maxY, std::fabs(p.y));
+        }
+    }
+    const double eps = half ? std::ldexp(1.0, -11) : std::ldexp(1.0, -23);
+    const double threshold = half ? 256 : 16384;
+    double stepsX = width / std::max(1e-30, maxX * eps);
+    double stepsY = height / std::max(1e-30, maxY * eps);
+    if (stepsX >= threshold && stepsY >= threshold) return;
+    bool xWorse = stepsX < stepsY;
+    std::string msg = "slughorn: shape '" + key.str() +
+                      "' sits far from its own origin; coordinates reach " +
+                      num(xWorse ? maxX : maxY) + " while the shape spans " + num(width) + "x" +
+                      num(height) + ". Only about " +
+                      std::to_string(static_cast<long long>(xWorse ? stepsX : stepsY)) +
+                      " storage steps land across it (slughorn expects at least " +
+                      num(threshold) +
+                      "), so its outline is quantized before rendering even begins. Author each "
+                      "shape relative to its own origin and place it via Layer::transform. Note "
+                      "that a shape's SIZE is free; only its distance from the origin costs "
+                      "precision.\n";
+    std::fputs(msg.c_str(), stderr);
+}
+
+}  // namespace
+
+Atlas::Atlas(uint32_t width) : m_width(width) {
+    if (width == 0 || (width & (width - 1)) != 0)
+        throw std::runtime_error("Atlas: texture width must be a power of two");
+}
+
+Atlas::~Atlas() = default;
+
+void Atlas::addShape(const Key& key, const ShapeInfo& info) {
+    if (m_built) return;
+    ShapeBuild build;
+    build.curves = info.curves;
+    build.splitsX = info.splitsX;
+    build.splitsY = info.splitsY;
+    if (info.hasMetrics) build.metrics = info.metrics;
+    buildShapeBands(key, build, info.bandsX, info.bandsY, info.hasMetrics, info.origin);
+}
+
+void Atlas::buildShapeBands(const Key& key, ShapeBuild& b, uint32_t bandsX, uint32_t bandsY,
+                            bool useGivenMetrics, Origin origin) {
+    if (!b.curves.empty()) {
+        const size_t n = b.curves.size();
+        const uint32_t autoCount = n < 4 ? 1 : uint32_t(std::min<size_t>(n / 2, 16));
+        const uint64_t countY =
+            !b.splitsY.empty() ? b.splitsY.size() + 1 : (bandsY ? bandsY : autoCount);
+        const uint64_t countX =
+            !b.splitsX.empty() ? b.splitsX.size() + 1 : (bandsX ? bandsX : autoCount);
+        for (auto [count, axis] : {std::pair{countY, "splitsY"}, std::pair{countX, "splitsX"}})
+            if (count > MAX_BANDS)
+                throw std::runtime_error("Atlas::buildShapeBands: " + key.str() + "'s " + axis +
+                                         " produced " + std::to_string(count) +
+                                         " bands, exceeding the 256-band-per-axis limit");
+
+        // Infinite start values (rather than a finite sentinel) keep the box right for any
+        // finite coordinate.
+        constexpr float INF = std::numeric_limits<float>::infinity();
+        float minX = INF, minY = INF, maxX = -INF, maxY = -INF;
+        std::vector<float> loX(n), hiX(n), loY(n), hiY(n);
+        for (size_t i = 0; i < n; ++i) {
+            const Curve& c = b.curves[i];
+            loX[i] = std::min({c.p0.x, c.p1.x, c.p2.x});
+            hiX[i] = std::max({c.p0.x, c.p1.x, c.p2.x});
+            loY[i] = std::min({c.p0.y, c.p1.y, c.p2.y});
+            hiY[i] = std::max({c.p0.y, c.p1.y, c.p2.y});
+            minX = std::min(minX, loX[i]);
+            maxX = std::max(maxX, hiX[i]);
+            minY = std::min(minY, loY[i]);
+            maxY = std::max(maxY, hiY[i]);
+        }
+        if (useGivenMetrics) {
+            minX = b.metrics.minX;
+            maxY = b.metrics.maxY;
+            maxX = minX + b.metrics.width;
+            minY = maxY - b.metrics.height;
+        } else if (origin == Origin::BottomLeft) {
+            // The frame reaches down to the shape's own origin (a glyph's baseline corner).
+            minX = std::min(minX, 0.0f);
+            minY = std::min(minY, 0.0f);
+        }
+        Frame fx{minX, maxX, std::max(1e-6f, maxX - minX)};
+        Frame fy{minY, maxY, std::max(1e-6f, maxY - minY)};
+        b.metrics = {minX, maxY, fx.size, fy.size};
+
+        checkPrecision(key, b.curves, fx.size, fy.size,
+                       m_curveFormat == CurveTextureFormat::RGBA16F);
+
+        b.bandScaleX = SLOTS / fx.size;
+        b.bandScaleY = SLOTS / fy.size;
+        b.bandOffsetX = -fx.min * b.bandScaleX;
+        b.bandOffsetY = -fy.min * b.bandScaleY;
+        b.bandMaxX = uint32_t(countX - 1);
+        b.bandMaxY = uint32_t(countY - 1);
+
+        // Horizontal bands are walked along x by the shader's horizontal ray, so they sort by
+        // the curves' largest x; vertical bands by the largest y.
+        buildAxis(fy, uint32_t(countY), b.splitsY, loY, hiY, hiX, b.hBands, b.yIndirection);
+        buildAxis(fx, uint32_t(countX), b.splitsX, loX, hiX, hiY, b.vBands, b.xIndirection);
+        checkHeaderCapacity(key, b);
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_building[key] = std::move(b);
+}
+
+std::pair<std::vector<float>, std::vector<float>> Atlas::computeUniformSplits(
+    const std::vector<Curve>&, uint32_t countX, uint32_t countY) {
+    auto splits = [](uint32_t count) {
+        std::vector<float> s;
+        for (uint32_t i = 1; i < count; ++i) s.push_back(float(i) / float(count));
+        return s;
+    };
+    return {splits(countX), splits(countY)};
+}
+
+std::optional<Atlas::Shape> Atlas::getShape(const Key& key) const {
+    const ShapeBuild* b = findShape(key);
+    if (!b) return std::nullopt;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Shape s;
+    s.packed = m_packed.count(key) != 0;
+    s.bandLocX = b->bandLocX;
+    s.bandLocY = b->bandLocY;
+    s.bandMaxX = b->bandMaxX;
+    s.bandMaxY = b->bandMaxY;
+    s.bandScaleX = b->bandScaleX;
+    s.bandScaleY = b->bandScaleY;
+    s.bandOffsetX = b->bandOffsetX;
+    s.bandOffsetY = b->bandOffsetY;
+    s.metrics = b->metrics;
+    s.curves = b->curves;
+    return s;
+}
+
+const Atlas::ShapeBuild* Atlas::findShape(const Key& key) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (auto it = m_packed.find(key); it != m_packed.end()) return &it->second;
+    if (auto it = m_building.find(key); it != m_building.end()) return &it->second;
+    return nullptr;
+}
+
+bool Atlas::hasShape(const Key& key) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_packed.count(key) || m_building.count(key) || m_composite.count(key);
+}
+
+size_t Atlas::shapeCount() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_packed.size() + m_building.size();
+}
+
+}  // namespace slughorn
