@@ -82,6 +82,29 @@ static void batch_add(Curves&& curves, uint32_t color) {
 }
 
 
+// An opaque stroke outlined into more curves than a batch holds (a long curved path with round
+// joins reaches tens of thousands) is fed to the batch in pieces cut between its polygons: one
+// shape that large overflows the band texture's 16-bit offsets and would be lost whole. Pieces
+// of one opaque colour draw exactly as the single shape would.
+static void batch_add_split(Curves&& curves, uint32_t color) {
+    if (curves.size() <= BATCH_MAX_CURVES) {
+        batch_add(std::move(curves), color);
+        return;
+    }
+    size_t chunk = 0, poly = 0;  // starts of the current piece and of the current polygon
+    for (size_t i = 1; i <= curves.size(); i++) {
+        bool polyEnds = i == curves.size() || curves[i].p0.x != curves[i - 1].p2.x ||
+                        curves[i].p0.y != curves[i - 1].p2.y;
+        if (!polyEnds) continue;
+        if (i - chunk > BATCH_MAX_CURVES && poly > chunk) {  // this polygon would overfill it
+            batch_add(Curves(curves.begin() + chunk, curves.begin() + poly), color);
+            chunk = poly;
+        }
+        poly = i;
+    }
+    batch_add(Curves(curves.begin() + chunk, curves.end()), color);
+}
+
 static void close_fill(slughorn::CurveDecomposer& dec, float sx, float sy) {
     if (std::fabs(dec.curX - sx) > 1e-6f || std::fabs(dec.curY - sy) > 1e-6f) dec.lineTo(sx, sy);
 }
@@ -237,7 +260,7 @@ void paths_process(FPDF_PAGEOBJECT obj, const Mat& M) {
         s.nStrokes++;
         if (strokeC.empty()) return;
         if (sa == 255) {
-            batch_add(std::move(strokeC), pack_color(sr, sgc, sb, 255));
+            batch_add_split(std::move(strokeC), pack_color(sr, sgc, sb, 255));
         } else {
             strokes_flush();
             shape_add(next_name('s'), std::move(strokeC), Mat(), pack_color(sr, sgc, sb, sa));

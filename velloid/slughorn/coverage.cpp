@@ -1,6 +1,6 @@
 // CPU reference of the coverage shader (shape pass): SlugVS places the dilated instance quad,
-// SlugPS computes the coverage at each pixel centre. The numbered steps below are the steps of
-// the shader source; keep both in step when either changes.
+// SlugPS computes the coverage at each pixel centre. Both follow one written algorithm, whose
+// step numbers the comments below carry; a change to either must be made to both.
 #include "coverage.h"
 
 #include <algorithm>
@@ -246,15 +246,11 @@ float coverage_at(const CoverageTextures& tex, const VelloidInst& inst, const Co
     return a;
 }
 
-int coverage_render(const CoverageTextures& tex, const VelloidInst* insts, int count,
-                    const CoverageView& view, uint8_t* out, int width, int height, int channels,
-                    CoverageStats* stats) {
-    if (!out || width < 1 || height < 1 || (channels != 3 && channels != 4) || count < 0 ||
-        (count > 0 && !insts))
-        return -1;
+int coverage_draw(const CoverageTextures& tex, const VelloidInst* insts, int count,
+                  const CoverageView& view, float* layer, int width, int height,
+                  CoverageStats* stats) {
+    if (!layer || width < 1 || height < 1 || count < 0 || (count > 0 && !insts)) return -1;
     const Texels t = texels(tex);
-    // The retained page image: premultiplied RGBA, cleared to transparent black.
-    std::vector<float> layer(size_t(width) * height * 4, 0.0f);
     for (int n = 0; n < count; ++n) {
         const VelloidInst& i = insts[n];
         Placement p = place(i, view);
@@ -290,6 +286,18 @@ int coverage_render(const CoverageTextures& tex, const VelloidInst* insts, int c
             }
         }
     }
+    return 0;
+}
+
+int coverage_render(const CoverageTextures& tex, const VelloidInst* insts, int count,
+                    const CoverageView& view, uint8_t* out, int width, int height, int channels,
+                    CoverageStats* stats) {
+    if (!out || width < 1 || height < 1 || (channels != 3 && channels != 4) || count < 0 ||
+        (count > 0 && !insts))
+        return -1;
+    // The retained page image: premultiplied RGBA, cleared to transparent black.
+    std::vector<float> layer(size_t(width) * height * 4, 0.0f);
+    coverage_draw(tex, insts, count, view, layer.data(), width, height, stats);
     // Composite (premultiplied: one / inverse src alpha) over a white window.
     for (size_t k = 0; k < size_t(width) * height; ++k) {
         const float* s = &layer[k * 4];

@@ -55,6 +55,12 @@ int coverage_render(const CoverageTextures& tex, const VelloidInst* insts, int c
                     const CoverageView& view, uint8_t* out, int width, int height, int channels,
                     CoverageStats* stats = nullptr);
 
+// Draws the instances in order into an existing premultiplied RGBA float layer (width x height,
+// values quantised to 8 bits after every write, as the 8-bit target does). 0, or -1.
+int coverage_draw(const CoverageTextures& tex, const VelloidInst* insts, int count,
+                  const CoverageView& view, float* layer, int width, int height,
+                  CoverageStats* stats = nullptr);
+
 }  // namespace slughorn
 
 #endif

@@ -56,6 +56,8 @@ public:
     struct Metrics {
         float minX = 0, maxY = 0, width = 0, height = 0;
     };
+    // Default: the band frame is the curves' bounding box. BottomLeft: the frame also reaches
+    // down to the shape's own origin (0, 0).
     enum class Origin { Default, BottomLeft };
     enum class CurveTextureFormat { RGBA32F, RGBA16F };
 
@@ -100,6 +102,10 @@ public:
     Atlas(const Atlas&) = delete;
     Atlas& operator=(const Atlas&) = delete;
 
+    // Both throw std::runtime_error, storing nothing, for a shape that cannot be banded or
+    // packed (too many bands, a band header that would overflow its 16-bit fields, coordinates
+    // a half-float atlas cannot hold); the caller drops that shape. addShape is ignored once
+    // built. buildShapeBands fills in build and moves it into the atlas under key.
     void addShape(const Key& key, const ShapeInfo& info);
     void buildShapeBands(const Key& key, ShapeBuild& build, uint32_t bandsX, uint32_t bandsY,
                          bool useGivenMetrics, Origin origin);
@@ -117,13 +123,17 @@ public:
     bool hasShape(const Key& key) const;
     size_t shapeCount() const;
 
+    // Set before adding shapes: the band build's precision guard depends on it.
     void setCurveTextureFormat(CurveTextureFormat f) { m_curveFormat = f; }
     CurveTextureFormat curveTextureFormat() const { return m_curveFormat; }
+    // Distance fields are not built into this atlas: requestSDF always throws, setSDF(true)
+    // likewise, and setSDF after build() throws.
     void requestSDF();
     void setSDF(bool on);
 
     uint32_t width() const { return m_width; }
-    // Curve texture: 4 floats (or 4 halves) per texel, width() texels a row.
+    // Curve texture: 4 floats (or 4 halves) per texel, width() texels a row; null before
+    // build().
     const void* curveTextureData() const;
     size_t curveTextureBytes() const;
     uint32_t curveTextureHeight() const { return m_curveHeight; }

@@ -1,0 +1,37 @@
+// CPU reference of a whole vector page as the GPU draws it: images beneath everything, then
+// shapes and lines in paint order (line groups), into a premultiplied 8-bit layer composited
+// over white. Shapes use the coverage shader's CPU reference; lines and images follow the line
+// and image stages of the page shaders. The test oracle for the GPU page and the picture the
+// page tools compare with PDFium.
+#ifndef PAGE_REF_H
+#define PAGE_REF_H
+
+#include <cstdint>
+
+#include "coverage.h"
+#include "velloid.h"
+
+struct PageRefInput {
+    slughorn::CoverageTextures tex;
+    const VelloidInst* insts = nullptr;
+    int ninsts = 0;
+    const VelloidLine* lines = nullptr;
+    int nlines = 0;
+    const VelloidLineGroup* groups = nullptr;
+    int ngroups = 0;
+    const VelloidImage* images = nullptr;
+    int nimages = 0;
+};
+
+// Line coverage at one pixel centre (the line pixel stage); 0 outside the line's quad.
+float page_ref_line_coverage(const VelloidLine& l, const slughorn::CoverageView& view, int px, int py);
+
+// Renders into out (width x height, channels 3 or 4, rows top first). 0, or -1 on bad input.
+int page_ref_render(const PageRefInput& in, const slughorn::CoverageView& view, uint8_t* out,
+                    int width, int height, int channels, slughorn::CoverageStats* stats = nullptr);
+
+// Fills a PageRefInput from the library's current page (textures, instances, lines, groups,
+// images). The pointers stay valid until the next page load or close.
+PageRefInput page_ref_from_library();
+
+#endif
