@@ -1,6 +1,7 @@
 // page_raster — draws one page the way the GPU will, on the CPU, next to PDFium's render.
 //
 // usage: page_raster [--lines] [--dpi D | --fit WxH] [--pdfium pdfium.png] file.pdf page out.png
+//        page_raster --count file.pdf   (prints the page count, -1 when it cannot be opened)
 //
 // --dpi renders the whole page at D dots per inch (bitmap size round(points * D / 72));
 // --fit renders the page fitted into a W x H view (the page view's fit, without margins).
@@ -65,6 +66,10 @@ int main(int argc, char** argv) {
         else if (!strcmp(argv[i], "--dpi") && i + 1 < argc) dpi = atof(argv[++i]);
         else if (!strcmp(argv[i], "--fit") && i + 1 < argc) sscanf(argv[++i], "%dx%d", &fitW, &fitH);
         else if (!strcmp(argv[i], "--pdfium") && i + 1 < argc) pdfiumOut = argv[++i];
+        else if (!strcmp(argv[i], "--count") && i + 1 < argc) {
+            printf("%d\n", velloid_open(argv[i + 1]));
+            return 0;
+        }
         else pos.push_back(argv[i]);
     }
     if (pos.size() != 3) {
