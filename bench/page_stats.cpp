@@ -5,7 +5,8 @@
 // For every page of every file: opens the document afresh (a cold build), times
 // velloid_load_page, waits until the library's worker is idle (PDFium is not thread-safe), then
 // times PDFium loading and rendering the same page into a bitmap at 150 DPI. One line a page:
-//   <file> p<index>  <statistics line>  | load <ms> | pdfium150 <ms> | ratio <load/pdfium>
+//   <file> p<index>  <statistics line> | line records, merged records, snap corners |
+//   texture texels | load <ms> | pdfium150 <ms> | ratio <load/pdfium>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -97,10 +98,16 @@ int main(int argc, char** argv) {
             int cw = 0, ch = 0, bw = 0, bh = 0;
             velloid_curve_texture(&cw, &ch);
             velloid_band_texture(&bw, &bh);
+            int nCorners = 0, nMerged = 0, nLines = 0, nGroups = 0;
+            velloid_corners(&nCorners);
+            velloid_merged(&nMerged);
+            velloid_lines(&nLines);
+            velloid_line_groups(&nGroups);
             double pdf = pdfium_render_ms(bytes, p);
-            printf("%s p%d  %s | curve texels %lld, band texels %lld | load %.1f ms | pdfium150 %.1f ms | ratio %.2f\n",
-                   base, p, velloid_stats(), (long long)cw * ch, (long long)bw * bh, load, pdf,
-                   pdf > 0 ? load / pdf : 0.0);
+            printf("%s p%d  %s | line records %d in %d groups, merged records %d, snap corners %d | "
+                   "curve texels %lld, band texels %lld | load %.1f ms | pdfium150 %.1f ms | ratio %.2f\n",
+                   base, p, velloid_stats(), nLines, nGroups, nMerged, nCorners / 2, (long long)cw * ch,
+                   (long long)bw * bh, load, pdf, pdf > 0 ? load / pdf : 0.0);
             fflush(stdout);
         }
         velloid_close();

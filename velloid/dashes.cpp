@@ -87,14 +87,17 @@ void chains_of_run(std::vector<Iv>& run, std::vector<float>& corners, std::vecto
 
 }  // namespace
 
-void dashes_merge(BuildScratch& s, std::vector<float>& corners) {
+DashStats dashes_merge(BuildScratch& s, std::vector<float>& corners) {
+    DashStats st;
     const std::vector<float>& c = s.dashCands;
+    st.candidates = (int)(c.size() / 4);
     std::vector<Seg> segs;
     for (size_t i = 0; i + 3 < c.size(); i += 4) {
         double ax = c[i], ay = c[i + 1], bx = c[i + 2], by = c[i + 3];
         double len = std::hypot(bx - ax, by - ay);
         if (len < 1e-4) {
             add_corner(corners, ax, ay);  // a dot: a corner of its own
+            st.dots++;
             continue;
         }
         double a = std::atan2(by - ay, bx - ax);
@@ -102,7 +105,7 @@ void dashes_merge(BuildScratch& s, std::vector<float>& corners) {
         if (a >= M_PI) a -= M_PI;
         segs.push_back({ax, ay, bx, by, a, len});
     }
-    if (segs.empty()) return;
+    if (segs.empty()) return st;
     std::stable_sort(segs.begin(), segs.end(), [](const Seg& a, const Seg& b) { return a.angle < b.angle; });
     std::vector<std::vector<Seg>> clusters;
     for (const Seg& g : segs) {
@@ -143,6 +146,8 @@ void dashes_merge(BuildScratch& s, std::vector<float>& corners) {
             start = m;
         }
     }
+    st.dashedLines = (int)merged.size();
+    size_t before = corners.size();
     // Crossings with stroked edges (near ones only) and between merged lines.
     const std::vector<float>& e = s.edges;
     for (size_t i = 0; i < merged.size(); i++) {
@@ -161,4 +166,6 @@ void dashes_merge(BuildScratch& s, std::vector<float>& corners) {
             if (crossing(m, merged[j], &x, &y)) add_corner(corners, x, y);
         }
     }
+    st.crossings = (int)((corners.size() - before) / 2);
+    return st;
 }

@@ -59,6 +59,11 @@ struct ImgData {
     std::vector<uint8_t> px;
 };
 
+// What dashed-line merging found on a page (diagnostics for tests and tools).
+struct DashStats {
+    int candidates = 0, dots = 0, dashedLines = 0, crossings = 0;
+};
+
 // Frees 4096-aligned texture buffers.
 struct AlignedFree {
     void operator()(void* p) const;
@@ -82,6 +87,7 @@ struct Built {
     std::vector<float> corners;
     float width = 0, height = 0;
     std::string stats;
+    DashStats dashes;
 
     size_t bytes() const;  // what eviction counts
 };
@@ -188,6 +194,6 @@ void lines_build_groups(const std::vector<uint32_t>& paintPos,
                         std::vector<VelloidLineGroup>& out);
 void lines_build_merged(Built& b);
 // Dashed-line merging and corner completion over the scratch's candidates and edges.
-void dashes_merge(BuildScratch& s, std::vector<float>& corners);
+DashStats dashes_merge(BuildScratch& s, std::vector<float>& corners);
 
 #endif

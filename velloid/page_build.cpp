@@ -230,7 +230,7 @@ BuiltRef page_build(int index) {
     built->lines.shrink_to_fit();
     built->groups.shrink_to_fit();
 
-    dashes_merge(s, s.corners);
+    built->dashes = dashes_merge(s, s.corners);
     if (L.mergedMode && (!built->insts.empty() || !built->lines.empty())) lines_build_merged(*built);
 
     built->corners = std::move(s.corners);

@@ -250,3 +250,18 @@ TEST(LineMode, StrokesBecomeLinesInPaintOrder) {
     velloid_set_merged_mode(0);
     velloid_set_line_mode(0);
 }
+
+TEST(DashMerge, FloorPlanDashDotLinesMergeAndKeepTheirDots) {
+    std::string path = std::string(VEMORA_CORPUS_DIR) + "/arch_floorplan_A2_1to50_autocad_illustrator.pdf";
+    if (velloid_open(path.c_str()) != 1) GTEST_SKIP() << "corpus drawing missing";
+    ASSERT_EQ(velloid_load_page(0), 0);
+    const DashStats& d = lib().cur->dashes;
+    EXPECT_EQ(d.dots, 325);  // the dash-dot lines' zero-length dots stay corners of their own
+    EXPECT_GT(d.dashedLines, 10);
+    EXPECT_GT(d.crossings, 0);
+    int n = 0;
+    velloid_corners(&n);
+    printf("A2 plan: %d candidates, %d dots, %d dashed lines, %d crossings, %d corners\n", d.candidates,
+           d.dots, d.dashedLines, d.crossings, n / 2);
+    velloid_close();
+}

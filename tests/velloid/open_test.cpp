@@ -10,8 +10,9 @@ TEST(Open, FailuresReturnMinusOneAndLeaveTheLibraryClosed) {
     std::string empty = fixture_write("empty.pdf", "");
     std::string junk = fixture_write("junk.pdf", "this is not a PDF file at all\n");
     std::string longPath = fixture_dir() + "/" + std::string(2100, 'a') + ".pdf";
-    const char* cases[] = {"/nonexistent/none.pdf", empty.c_str(), junk.c_str(),
-                           longPath.c_str(), fixture_dir().c_str()};
+    std::string dir = fixture_dir();
+    const char* cases[] = {"/nonexistent/none.pdf", empty.c_str(), junk.c_str(), longPath.c_str(),
+                           dir.c_str()};
     for (const char* path : cases) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(velloid_open(path), -1) << path;

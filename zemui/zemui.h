@@ -1,0 +1,171 @@
+// zemui.h — the platform layer's public operations.
+//
+// USAGE
+//   The program sets its callbacks, then hands the UI thread to the frame loop:
+//
+//     zemui_set_draw_callback(on_draw);          // once per frame
+//     zemui_set_terminate_callback(on_terminate); // when the window goes away
+//     return zemui_run("Vemora", 1280, 800, 1, 10);
+//
+//   Everything else is called from inside the draw callback on the UI thread. The callback reads
+//   the input state (levels, edges, typed text), draws, and calls zemui_input_clear() last.
+//   zemui_invalidate() is the only operation other threads may call.
+//
+// UNITS
+//   Logical units everywhere unless a name says pixels. pixels = logical × ui zoom % / 100 × the
+//   display scale (max(1, DPI / 96)). Positions have their origin at the top-left corner of the
+//   window's client area, y downward. Times are microseconds of a monotonic clock (zemui_now_us).
+//   Texts are UTF-8 and NUL-terminated; returned texts live in static buffers until the same
+//   operation is called again.
+//
+// RESULT RULE
+//   Failure is reported by value: −1 (or 0 where the operation says so) for int results, an empty
+//   text for texts. Nothing here throws or shows a dialog.
+//
+// SECTIONS
+//   [SECTION] Window and frame loop
+//   [SECTION] Input: mouse and wheel
+//   [SECTION] Input: keys, text and shortcut edges
+//   [SECTION] Automation
+//   [SECTION] Data directory and program paths
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// [SECTION] Window and frame loop ---------------------------------------------------------------
+
+typedef void (*ZemuiDrawFn)(void);
+typedef void (*ZemuiTerminateFn)(void);
+// Returns non-zero to let a close request destroy the window.
+typedef int (*ZemuiQuitCheckFn)(void);
+
+// Creates the window and GL context and runs the loop until the window is destroyed. Returns 0
+// then, −1 when the window, context or renderer cannot be created.
+int zemui_run(const char *title, int width, int height, int borderless, int corner_radius);
+
+void zemui_set_draw_callback(ZemuiDrawFn fn);
+void zemui_set_terminate_callback(ZemuiTerminateFn fn);
+void zemui_set_quit_check_cb(ZemuiQuitCheckFn fn);
+// Outer window position in pixels, used at creation when both are >= 0 (else centred).
+void zemui_set_initial_window_position(int x, int y);
+void zemui_set_app_version(const char *version, const char *date);
+
+// Asks for frames: the next loop turn draws, and drawing continues for 2 s. Any thread.
+void zemui_invalidate(void);
+void zem_request_redraw(void);
+
+int64_t zemui_now_us(void);
+int64_t zemui_now_epoch_s(void);
+uint64_t zemui_rss_bytes(void);
+// 1 = this build follows the Windows layout rules of the shared application code.
+int zemui_platform_is_win32(void);
+
+// Window chrome. Move and resize run until the left button is released.
+void zemui_window_perform_drag(void);
+void zemui_window_minimize(void);
+void zemui_window_toggle_zoom(void);
+int zemui_window_is_zoomed(void);
+int zemui_consume_tb_doubleclick(void);
+void zemui_window_close(void);
+int zemui_window_in_live_resize(void);
+// Edge codes: 1 left, 2 right, 4 top, 8 bottom, OR-ed for corners (5, 6, 9, 10).
+void zemui_window_begin_resize(int edge);
+// Cursor kinds: the edge codes above, 16 hand, 17 I-beam, anything else the arrow.
+void zemui_set_cursor(int kind);
+
+int zemui_view_width(void);
+int zemui_view_height(void);
+int zemui_view_screen_x(void); // pixels
+int zemui_view_screen_y(void); // pixels
+
+// Unbounded: draw every loop turn, no vertical sync and no 60-a-second limit.
+void zemui_set_unbounded_fps(int on);
+int zemui_unbounded_fps(void);
+// After ms milliseconds (negative = 0) a thread asks the window to close.
+void zemui_capture_after_ms(int ms);
+
+// a * b / c in 64 bits, truncated, clamped to ±2147483647; 0 when c is 0.
+int zemui_pdf_muldiv(int a, int b, int c);
+
+// [SECTION] Input: mouse and wheel --------------------------------------------------------------
+
+int zemui_mouse_x(void);
+int zemui_mouse_y(void);
+int zemui_mouse_down(void);          // bits: 1 left, 2 right, 4 middle
+unsigned zemui_mouse_pressed(void);  // buttons that went down since the last clear
+int zemui_mouse_press_x(void);
+int zemui_mouse_press_y(void);
+int zemui_mouse_click_count(void);
+int64_t zemui_last_mouse_event_us(void);
+int zemui_scroll_dx(void);           // whole wheel steps this frame
+int zemui_scroll_dy(void);           // positive = wheel turned away from the user
+// Pixel scrolling, pinch and the scroll source do not exist on this platform: always 0.
+int zemui_scroll_px_y(void);
+int zemui_magnify_milli(void);
+int zemui_smart_magnify(void);
+int zemui_scroll_source(void);
+void zemui_set_drag_handle(void);
+
+// [SECTION] Input: keys, text and shortcut edges ------------------------------------------------
+
+int zemui_key_down(void);            // 1 Shift, 2 Ctrl, 4 Alt; +8 Backspace, +16 Enter
+unsigned zemui_key_pressed(void);    // 8 Bksp, 16 Enter, 32 Left, 64 Right, 128 Esc, 256 Del
+const char *zemui_input_text(void);  // typed since the last clear, "" when none
+int zemui_rich_key_fired(void);
+int zemui_rich_keycode(void);
+int zemui_rich_mods(void);
+int zemui_rich_char(void);
+int zemui_hud_visible(void);
+int zemui_get_ui_zoom_pct(void);
+void zemui_set_ui_zoom_pct(int pct); // clamped to 50..200
+void zemui_set_palette_active(int on);
+
+// Each edge returns its value once and then 0.
+int zemui_cmd_k_edge(void);
+int zemui_cmd_p_edge(void);
+int zemui_cmd_shift_p_edge(void);
+int zemui_cmd_f_edge(void);
+int zemui_cmd_s_edge(void);
+int zemui_cmd_w_edge(void);
+int zemui_cmd_n_edge(void);
+int zemui_cmd_g_edge(void);
+int zemui_cmd_comma_edge(void);
+int zemui_cmd_backslash_edge(void);
+int zemui_cmd_digit_edge(void);      // 1..9, 10 for 0, 11 plus, 12 minus
+int zemui_cmd_zy_edge(void);         // 1 undo, 2 redo
+int zemui_cmd_return_edge(void);
+int zemui_task_edge(void);
+int zemui_cmd_clip_edge(void);       // 1 cut, 2 copy, 3 paste, 4 all, 5, 6, 10, 11, 12
+int zemui_hud_reset_edge(void);
+int zemui_ui_zoom_changed_edge(void);
+int zemui_ctrl_p_edge(void);
+int zemui_cmd_v_edge(void);
+int zemui_diff_nav_edge(void);
+int zemui_multicursor_edge(void);
+int zemui_iprof_edge(void);
+
+// Clears the per-frame input; call at the end of every draw callback.
+void zemui_input_clear(void);
+
+// [SECTION] Automation --------------------------------------------------------------------------
+
+// After the next frame is drawn: writes it as PNG to $VEMORA_SHOT when that ends in ".png", else
+// to <data dir>/shot.png, prints "[zemui] screenshot <path>" and closes the window normally.
+// ZEMUI_SHOT_FRAME=N makes the loop call this on its N-th frame.
+void zemui_request_screenshot(void);
+
+// [SECTION] Data directory and program paths ----------------------------------------------------
+
+// $ZEMUI_STATE_DIR, else $XDG_DATA_HOME/<program> or ~/.local/share/<program>; created when
+// missing. Empty when no home can be found.
+const char *zemui_app_data_dir(void);
+const char *zemui_exe_path(void); // empty on failure
+const char *zemui_exe_dir(void);  // without the trailing separator; empty on failure
+
+#ifdef __cplusplus
+}
+#endif
