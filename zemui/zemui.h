@@ -63,6 +63,8 @@ int64_t zemui_now_epoch_s(void);
 uint64_t zemui_rss_bytes(void);
 // 1 = this build follows the Windows layout rules of the shared application code.
 int zemui_platform_is_win32(void);
+// The native menu command chosen since the last call; 0 when none (this platform has no menu).
+int zemui_menu_cmd(void);
 
 // Window chrome. Move and resize run until the left button is released.
 void zemui_window_perform_drag(void);

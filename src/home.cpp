@@ -1,0 +1,6 @@
+// The home screen shown while no document is open.
+#include "app.h"
+
+int home_sync(void) { return 0; }
+int home_search_focused(void) { return 0; }
+void build_home(int w, int h) { (void)w, (void)h; }

@@ -1,0 +1,220 @@
+// Vemora's entry and its per-frame pipeline. main prepares the module state, reads the
+// settings, builds the font atlas and hands control to the platform's frame loop; from then on
+// everything happens in on_draw (once a frame, in a fixed order) and on_terminate.
+#include <cstdlib>
+#include <cstring>
+
+#include "app.h"
+#include "pageview.h"
+#include "pdf.h"
+#include "toolkit.h"
+#include "zemui.h"
+#include "zemui_draw.h"
+
+Context ui;
+App g_core;
+int g_dark = 0;
+int g_win_chrome = 0;
+int RADIUS_WINDOW = 14;
+int g_tab_h = 0;
+int g_tut_seen = 0;
+int g_hm_list = 0;
+int g_core_frames = 0;
+long long g_frame_prev_ms = 0;
+int g_hl_x[9], g_hl_w[9];
+
+enum { TAG_MAIN = 1, TAG_CHROME = 2, TAG_HOME = 3, TAG_BUGREPORT_UI = 4, TAG_TOOLS = 5 };
+
+void App_init(App* a) {
+    a->dark = 1;
+    a->win_x = a->win_y = 0;
+    a->win_w = 1280;
+    a->win_h = 800;
+}
+
+void App_toggle_dark(App* a) { a->dark = a->dark ? 0 : 1; }
+int dark_int(void) { return g_core.dark == 1 ? 1 : 0; }
+
+int cv_x(void) { return SIDEBAR_W; }
+int cv_y(void) { return TITLEBAR_H + g_tab_h; }
+int cv_w(void) { return zemui_view_width() - 2 * SIDEBAR_W; }
+int cv_h(void) { return zemui_view_height() - TITLEBAR_H - g_tab_h; }
+
+static PdfArea page_area(void) { return PdfArea{cv_x(), cv_y(), cv_w(), cv_h()}; }
+
+unsigned uid_root_window(void) { return 0x526f6f74u; }  // "Root"
+
+void feed_input(void) {
+    ui.mouse_x = zemui_mouse_x();
+    ui.mouse_y = zemui_mouse_y();
+    ui.mouse_down = zemui_mouse_down();
+    ui.mouse_pressed = (int)zemui_mouse_pressed();
+    ui.key_down = zemui_key_down();
+    ui.key_pressed = (int)zemui_key_pressed();
+    ui.scroll_x = zemui_scroll_dx();
+    ui.scroll_y = zemui_scroll_dy();
+    ui.scroll_px_y = zemui_scroll_px_y();
+    ui.input_text = zemui_input_text();
+}
+
+void menu_dispatch(void) {
+    int cmd = zemui_menu_cmd();
+    if (!cmd) return;
+    PdfArea a = page_area();
+    int cx = SIDEBAR_W + a.w / 2, cy = a.y + a.h / 2;
+    if (cmd == 1) PdfView_open(&pv, zemui_pdf_open_dialog(), a);
+    if (cmd == 8) {
+        if (tut_running()) tut_finish();
+        else tut_start();
+    }
+    if (!pv.loaded) return;
+    switch (cmd) {
+    case 2: PdfView_close(&pv); break;
+    case 3: PdfView_step_page(&pv, -1, a); break;
+    case 4: PdfView_step_page(&pv, +1, a); break;
+    case 5: PdfView_zoom_smooth(&pv, cx, cy, 800); break;
+    case 6: PdfView_zoom_smooth(&pv, cx, cy, 1250); break;
+    case 7: PdfView_fit(&pv, a); break;
+    default: break;
+    }
+}
+
+void sync_window_geometry(void) {
+    int w = zemui_view_width(), h = zemui_view_height();
+    if (w == 0 || h == 0) return;  // minimised: keep the last known geometry
+    g_core.win_x = zemui_view_screen_x();
+    g_core.win_y = zemui_view_screen_y();
+    g_core.win_w = w;
+    g_core.win_h = h;
+}
+
+void build_ui(void) {
+    long long now_ms = zemui_now_us() / 1000;
+    long long dt = now_ms - g_frame_prev_ms;
+    ui.frame_ms = g_frame_prev_ms && dt <= 50 ? (int)dt : 16;
+    g_frame_prev_ms = now_ms;
+    hud_reset_count();
+    Context_begin_frame(&ui);
+    Context_apply_palette(&ui, g_core.dark, 0);
+    g_dark = g_core.dark;
+    int w = zemui_view_width(), h = zemui_view_height();
+    build_resize_edges(w, h);
+    Context_set_container_rect(&ui, uid_root_window(), Rect{0, 0, w, h});
+    if (Context_begin_window_ex(&ui, "Root", Rect{0, 0, w, h}, OPT_NOTITLE | OPT_NORESIZE | OPT_NOFRAME,
+                                uid_root_window())) {
+        build_titlebar(w);
+        tb_tip_clear();
+        build_toolbar(w);
+        if (!pv.loaded) build_home(w, h);
+        tb_tip_draw(w);
+        Context_end_root_container(&ui);
+    }
+    Context_end_frame(&ui);
+    hud_collect();
+}
+
+void on_draw(void) {
+    hud_init();
+    long long now = zemui_now_us();
+    if (g_hud_t0) {
+        long long d = now - g_hud_t0;
+        g_hud_frame_us = d > 1000000 ? 1000000 : d;
+    }
+    g_hud_t0 = now;
+    feed_input();
+    int vw = zemui_view_width(), vh = zemui_view_height();
+    hud_input();
+    menu_dispatch();
+    tut_input(vw, vh);
+    bugui_input(vw, vh);
+    upd_input();
+    sync_window_geometry();
+    persist_maybe_save(g_core.dark, g_core.win_x, g_core.win_y, g_core.win_w, g_core.win_h, now);
+    tabs_sync();
+    build_ui();
+    if (home_sync()) on_terminate();
+    zemui_clear_alpha(0, 0);
+    render_commands(&ui);
+
+    PdfArea a = page_area();
+    if (pv.opens != ss_opens() && ss_dirty()) ss_save();
+    cvui_pre(a.x, a.y, a.w, a.h);
+    tools_pre(a.x, a.y, a.w, a.h);
+    shapes_post(a.x, a.y, a.w, a.h);
+    const char* typed = zemui_input_text();
+    if ((!pv.loaded && home_search_focused()) || cvui_page_field_focused() || bugui_open()) {
+        pv.keyboard_taken = 1;
+    } else if (!pv.keyboard_taken && typed && !strcmp(typed, "?")) {
+        if (tut_running()) tut_finish();
+        else tut_start();
+    }
+    g_core_frames++;
+    if (g_core_frames == 6 && !g_tut_seen && !getenv("VEMORA_NO_TUTORIAL")) tut_start();
+    if (!pv.keyboard_taken && pv.loaded && typed && strlen(typed) == 1) {
+        int n = tabs_count(), act = tabs_active();
+        if (typed[0] == '[' && n > 1 && act >= 0) tabs_switch((n + act - 1) % n);
+        if (typed[0] == ']' && n > 1 && act >= 0) tabs_switch((n + act + 1) % n);
+        if (typed[0] == 'w' && act >= 0) tabs_close(act);
+    }
+    PdfView_frame(&pv, a);
+    if (pv.loaded && hud_enabled()) hud_add("pdf viewport", a.x, a.y, a.w, a.h);
+    tools_draw(a.x, a.y, a.w, a.h);
+    cvui_draw(SIDEBAR_W, a.y, a.h, ss_dirty());
+    tut_draw(vw, vh);
+    upd_draw();
+    bugui_draw(vw, vh);
+    hud_frame_end();
+    hud_draw();
+    hud_finish();
+    hud_overlay();
+    zemui_input_clear();
+    draw_window_ring();
+}
+
+void on_terminate(void) {
+    if (ss_dirty() || ss_sum() != ss_saved_sum()) ss_save();
+    if (g_core.win_w <= 0 || g_core.win_h <= 0) return;
+    disk_mkdir_p(zemui_app_data_dir());
+    std::string text = persist_format(g_core.dark, g_core.win_x, g_core.win_y, g_core.win_w, g_core.win_h);
+    disk_write_file(persist_settings_path(), text);
+    persist_clear_dirty();
+}
+
+int main(int argc, char** argv) {
+    (void)argc, (void)argv;  // the platform layer scans the command line for a PDF
+    Context_init(&ui);
+    App_init(&g_core);
+    PdfView_init(&pv);
+    g_win_chrome = zemui_platform_is_win32();
+    if (g_win_chrome == 2) RADIUS_WINDOW = 0;
+    for (int i = 0; i < 9; i++) g_hl_x[i] = g_hl_w[i] = 0;
+    hud_init();
+    hud_register_file("main", TAG_MAIN);
+    hud_register_file("chrome", TAG_CHROME);
+    hud_register_file("home", TAG_HOME);
+    hud_register_file("bugreport_ui", TAG_BUGREPORT_UI);
+    hud_register_file("tools", TAG_TOOLS);
+
+    std::string settings = disk_read_file(persist_settings_path());
+    persist_parse_recent(settings);
+    const char* t = strstr(settings.c_str(), "tutorial=");
+    g_tut_seen = t && atoi(t + 9) == 1;
+    const char* hl = strstr(settings.c_str(), "home_list=");
+    g_hm_list = hl && atoi(hl + 10) == 1;
+    int dark = 1, x = 0, y = 0, w = 0, h = 0;
+    if (persist_parse_text(settings, &dark, &x, &y, &w, &h)) {
+        g_core.dark = dark != 0;
+        if (w > 319 && h > 239) {
+            g_core.win_w = w;
+            g_core.win_h = h;
+            if (x >= 0 && y >= 0) zemui_set_initial_window_position(x, y);
+        }
+    }
+    zemui_build_font_atlas(FONT_SIZE);
+    ui.style.size_y = zemui_atlas_line_height();
+    zemui_set_draw_callback(on_draw);
+    zemui_set_terminate_callback(on_terminate);
+    zemui_set_app_version("0.1.5768", "Nov 3, 2026");
+    zemui_run("Vemora", g_core.win_w, g_core.win_h, 1, RADIUS_WINDOW);
+    return 0;
+}

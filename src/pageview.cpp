@@ -1,0 +1,368 @@
+// The page view. All zoom arithmetic goes through zemui_pdf_muldiv: 64-bit products,
+// truncation toward zero and clamping, identical wherever page and screen are converted.
+#include "pageview.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "pdf.h"
+#include "pdf_draw.h"
+#include "zemui.h"
+#include "zemui_draw.h"
+
+PdfView pv;
+std::vector<int> g_pv_zoom, g_pv_ox, g_pv_oy;
+
+static int pv_bench_prev_us_valid = 0;
+static long long pv_bench_prev_us = 0;
+
+static int imin(int a, int b) { return a < b ? a : b; }
+static int imax(int a, int b) { return a > b ? a : b; }
+static int iabs(int a) { return a < 0 ? -a : a; }
+
+void PdfView_init(PdfView* v) {
+    *v = PdfView();
+    v->zoom = 1000;
+    v->mouse_allowed = 1;
+    v->pending_page = -1;
+}
+
+int PdfView_min_zoom(const PdfView* v) {
+    int longest = imax(v->page_w, v->page_h);
+    if (longest <= 0) return 10;
+    int z = zemui_pdf_muldiv(200, 1000000, longest);
+    return z < 10 ? 10 : z > PV_MAX_ZOOM ? PV_MAX_ZOOM : z;
+}
+
+static int clamp_zoom(const PdfView* v, int z) {
+    int lo = PdfView_min_zoom(v);
+    return z < lo ? lo : z > PV_MAX_ZOOM ? PV_MAX_ZOOM : z;
+}
+
+int PdfView_fit_zoom(const PdfView* v, int width, int height) {
+    if (v->page_w <= 0 || v->page_h <= 0) return v->zoom;
+    int zx = zemui_pdf_muldiv(width, 1000000, v->page_w);
+    int zy = zemui_pdf_muldiv(height, 1000000, v->page_h);
+    return clamp_zoom(v, zemui_pdf_muldiv(imin(zx, zy), 95, 100));
+}
+
+void PdfView_fit(PdfView* v, PdfArea a) {
+    v->target_zoom = 0;
+    if (v->page_w <= 0 || v->page_h <= 0) return;
+    v->zoom = PdfView_fit_zoom(v, a.w, a.h);
+    v->origin_x = a.x * 1000 + (a.w * 1000 - zemui_pdf_muldiv(v->page_w, v->zoom, 1000)) / 2;
+    v->origin_y = a.y * 1000 + (a.h * 1000 - zemui_pdf_muldiv(v->page_h, v->zoom, 1000)) / 2;
+}
+
+// Re-anchors the origin so the page point under (x, y) stays there at the new zoom.
+static void anchor(PdfView* v, int x, int y, int next) {
+    v->origin_x = x * 1000 - zemui_pdf_muldiv(x * 1000 - v->origin_x, next, v->zoom);
+    v->origin_y = y * 1000 - zemui_pdf_muldiv(y * 1000 - v->origin_y, next, v->zoom);
+    v->zoom = next;
+}
+
+void PdfView_zoom_at(PdfView* v, int x, int y, int factor) {
+    int next = clamp_zoom(v, zemui_pdf_muldiv(v->zoom, factor, 1000));
+    if (next == v->zoom) return;
+    anchor(v, x, y, next);
+}
+
+void PdfView_zoom_smooth(PdfView* v, int x, int y, int factor) {
+    int base = v->target_zoom > 0 ? v->target_zoom : v->zoom;
+    v->target_zoom = clamp_zoom(v, zemui_pdf_muldiv(base, factor, 1000));
+    v->focus_x = x;
+    v->focus_y = y;
+}
+
+void PdfView_zoom_step(PdfView* v) {
+    int t = v->target_zoom;
+    if (t <= 0) return;
+    int next;
+    if ((long long)iabs(t - v->zoom) * 200 > t)
+        next = v->zoom + (int)((long long)(t - v->zoom) * 3 / 10);
+    else
+        next = t;
+    if (next == v->zoom) next = t;
+    anchor(v, v->focus_x, v->focus_y, next);
+    if (v->zoom == t) v->target_zoom = 0;
+    zemui_invalidate();
+}
+
+void PdfView_load_now(PdfView* v, int page, PdfArea a) {
+    long long t0 = zemui_now_us();
+    int rc = zemui_pdf_load_page(page);
+    if (getenv("VEMORA_BENCH")) printf("B load %d %lld\n", page, zemui_now_us() - t0);
+    if (rc != 0) {
+        printf("pdf: load page %d failed (%d)\n", page, rc);
+        return;
+    }
+    if (v->loaded && v->page >= 0 && v->page < (int)g_pv_zoom.size()) {
+        g_pv_zoom[v->page] = v->zoom;
+        g_pv_ox[v->page] = v->origin_x;
+        g_pv_oy[v->page] = v->origin_y;
+    }
+    v->target_zoom = 0;
+    v->page = page;
+    v->page_w = zemui_pdf_page_w();
+    v->page_h = zemui_pdf_page_h();
+    v->loaded = 1;
+    printf("pdf: page %d/%d  %s\n", page + 1, v->page_count, zemui_pdf_stats());
+    if (page < (int)g_pv_zoom.size() && g_pv_zoom[page] > 0) {
+        v->zoom = g_pv_zoom[page];
+        v->origin_x = g_pv_ox[page];
+        v->origin_y = g_pv_oy[page];
+    } else {
+        PdfView_fit(v, a);
+    }
+}
+
+void PdfView_open(PdfView* v, const char* path, PdfArea a) {
+    if (!path || !*path) return;
+    int n = zemui_pdf_open(path);
+    if (n <= 0) {
+        printf("pdf: cannot open %s\n", path);
+        return;
+    }
+    std::string keep(path);  // the argument may point into storage the open replaces
+    v->page_count = n;
+    v->loaded = 0;
+    v->pending_page = -1;
+    g_pv_zoom.assign(n, 0);
+    g_pv_ox.assign(n, 0);
+    g_pv_oy.assign(n, 0);
+    v->path = keep;
+    v->opens++;
+    PdfView_load_now(v, 0, a);
+}
+
+void PdfView_open_dialog(PdfView* v, PdfArea a) { PdfView_open(v, zemui_pdf_open_dialog(), a); }
+
+void PdfView_close(PdfView* v) {
+    zemui_pdf_close();
+    v->pending_page = -1;
+    v->loaded = 0;
+    v->page_count = 0;
+    v->page = 0;
+    g_pv_zoom.clear();
+    g_pv_ox.clear();
+    g_pv_oy.clear();
+    v->path.clear();
+    v->dragging = 0;
+}
+
+void PdfView_load_page(PdfView* v, int page, PdfArea a) {
+    if (!v->loaded || page == v->page) {
+        PdfView_load_now(v, page, a);
+        return;
+    }
+    int r = zemui_pdf_prebuild(page);
+    if (r > 0) {
+        v->pending_page = page;
+        v->pending_area = a;
+    } else if (r < 0) {
+        printf("pdf: load page %d failed\n", page);
+        v->pending_page = -1;
+    } else {
+        v->pending_page = -1;
+        PdfView_load_now(v, page, a);
+    }
+}
+
+void PdfView_step_page(PdfView* v, int delta, PdfArea a) {
+    if (!v->loaded) return;
+    int p = v->page + delta;
+    if (p < 0 || p >= v->page_count) return;
+    if (delta == 0) {
+        PdfView_load_now(v, p, a);
+        return;
+    }
+    PdfView_load_page(v, p, a);
+}
+
+void PdfView_poll_pending(PdfView* v) {
+    if (v->pending_page < 0) return;
+    int p = v->pending_page;
+    int r = zemui_pdf_prebuild(p);
+    if (r > 0) {
+        zemui_invalidate();
+    } else if (r < 0) {
+        printf("pdf: load page %d failed\n", p);
+        v->pending_page = -1;
+    } else {
+        v->pending_page = -1;
+        PdfView_load_now(v, p, v->pending_area);
+    }
+}
+
+void PdfView_clamp(PdfView* v, PdfArea a) {
+    int W = zemui_pdf_muldiv(v->page_w, v->zoom, 1000000);
+    int H = zemui_pdf_muldiv(v->page_h, v->zoom, 1000000);
+    int lx = imin(imin(a.w / 2, W), 80), ly = imin(imin(a.h / 2, H), 80);
+    int x0 = (a.x + lx - W) * 1000, x1 = (a.x + a.w - lx) * 1000;
+    int y0 = (a.y + ly - H) * 1000, y1 = (a.y + a.h - ly) * 1000;
+    if (v->origin_x < x0) v->origin_x = x0;
+    if (v->origin_x > x1) v->origin_x = x1;
+    if (v->origin_y < y0) v->origin_y = y0;
+    if (v->origin_y > y1) v->origin_y = y1;
+}
+
+static void pan_script(PdfView* v) {
+    int back = ((v->frames + 1) / 90) % 2 == 1;
+    v->origin_x += (back ? -6 : 6) * 1000;
+    v->origin_y += (back ? -3 : 3) * 1000;
+    zemui_invalidate();
+}
+
+void PdfView_bench(PdfView* v, PdfArea a) {
+    if (!getenv("VEMORA_BENCH") || !v->loaded) return;
+    int f = v->frames;
+    long long now = zemui_now_us();
+    long long dt = pv_bench_prev_us_valid ? now - pv_bench_prev_us : -1;
+    pv_bench_prev_us = now;
+    pv_bench_prev_us_valid = 1;
+    zemui_invalidate();
+    int phase = 0;
+    if (f >= 40 && f < 400) {
+        phase = 1;
+        pan_script(v);
+    } else if (f >= 400 && f < 760) {
+        phase = 2;
+        if (f % 6 == 0) PdfView_zoom_smooth(v, a.x + a.w / 3, a.y + a.h / 3, f < 580 ? 1150 : 870);
+    } else if (f >= 760 && f < 1360) {
+        phase = 3;
+        if (f == 760) PdfView_fit(v, a);
+        if (f % 20 == 0) PdfView_load_page(v, (v->page + 1) % v->page_count, a);
+    } else if (f == 1360) {
+        printf("B done\n");
+        fflush(stdout);
+        zemui_window_close();
+    }
+    if (phase && dt >= 0) printf("B %d %lld\n", phase, dt);
+}
+
+static void automation(PdfView* v, PdfArea a) {
+    int f = v->frames;
+    if (getenv("VEMORA_PAGE") && f == 1 && v->loaded) PdfView_load_now(v, atoi(getenv("VEMORA_PAGE")), a);
+    if (getenv("VEMORA_SHOT") && !getenv("VEMORA_ZOOM") && f == 20) PdfView_fit(v, a);
+    PdfView_poll_pending(v);
+    PdfView_bench(v, a);
+    if (getenv("VEMORA_ZOOM") && f == 20) PdfView_zoom_at(v, a.x + a.w / 3, a.y + a.h / 5, 8000);
+    if (getenv("VEMORA_ZOOM_STRETCH") && (f == 38 || f == 39))
+        PdfView_zoom_at(v, a.x + a.w / 3, a.y + a.h / 3, atoi(getenv("VEMORA_ZOOM_STRETCH")));
+    v->frames++;
+    if (getenv("VEMORA_SHOT") && f == 39) zemui_request_screenshot();
+    if (getenv("VEMORA_PAN") && f >= 40 && v->loaded) pan_script(v);
+    if (getenv("VEMORA_WALK") && v->loaded) {
+        if (v->frames % 30 == 0) PdfView_load_page(v, (v->page + 1) % v->page_count, a);
+        zemui_invalidate();
+    }
+}
+
+static bool mouse_inside(PdfArea a, int mx, int my) {
+    return mx >= a.x && mx < a.x + a.w && my >= a.y && my < a.y + a.h;
+}
+
+void PdfView_frame(PdfView* v, PdfArea a) {
+    if (!v->started) {
+        v->started = 1;
+        PdfView_open(v, zemui_pdf_startup_path(), a);
+    }
+    const char* opened = zemui_pdf_take_opened();
+    if (opened && *opened) {
+        std::string p(opened);
+        PdfView_open(v, p.c_str(), a);
+    }
+    automation(v, a);
+
+    const char* typed = zemui_input_text();
+    if (typed && strlen(typed) == 1 && !v->keyboard_taken) {
+        char c = typed[0];
+        PdfArea ca = a;
+        int cx = a.x + a.w / 2, cy = a.y + a.h / 2;
+        if (c == 'o') {
+            PdfView_open_dialog(v, ca);
+        } else if (v->loaded) {
+            if (c == 'n' && v->page + 1 < v->page_count) PdfView_load_page(v, v->page + 1, a);
+            if (c == 'p' && v->page > 0) PdfView_load_page(v, v->page - 1, a);
+            if (c == 'h') {
+                PdfView_close(v);
+                return;
+            }
+            if (c == 'f') PdfView_fit(v, a);
+            if (c == '=' || c == '+') PdfView_zoom_smooth(v, cx, cy, 1250);
+            if (c == '-') PdfView_zoom_smooth(v, cx, cy, 800);
+        }
+    }
+    if (v->loaded && !v->keyboard_taken) {
+        unsigned keys = zemui_key_pressed();
+        if ((keys & 64) && v->page + 1 < v->page_count) PdfView_load_page(v, v->page + 1, a);
+        if ((keys & 32) && v->page > 0) PdfView_load_page(v, v->page - 1, a);
+    }
+    if (!v->loaded) return;
+
+    int mx = zemui_mouse_x(), my = zemui_mouse_y();
+    bool inside = mouse_inside(a, mx, my);
+    if (v->mouse_allowed && zemui_mouse_down()) {
+        if (inside && v->dragging) {
+            v->origin_x += (mx - v->last_mx) * 1000;
+            v->origin_y += (my - v->last_my) * 1000;
+        }
+        v->dragging = inside ? 1 : 0;
+    } else {
+        v->dragging = 0;
+    }
+    v->last_mx = mx;
+    v->last_my = my;
+
+    if (inside) {
+        int m = zemui_magnify_milli();
+        if (m) {
+            v->target_zoom = 0;
+            PdfView_zoom_at(v, mx, my, 1000 + (m < -500 ? -500 : m > 500 ? 500 : m));
+        }
+        if (zemui_smart_magnify()) {
+            int fit = PdfView_fit_zoom(v, a.w, a.h);
+            if ((long long)v->zoom * 100 > (long long)fit * 115)
+                PdfView_fit(v, a);
+            else
+                PdfView_zoom_smooth(v, mx, my, 2500);
+        }
+        int p = zemui_scroll_px_y(), wv = zemui_scroll_dy(), h = zemui_scroll_dx();
+        int F = p != 0 ? p : wv;
+        int mods = zemui_key_down();
+        bool ctrl = mods & 2, shift = mods & 1;
+        if (F != 0 || h != 0) {
+            if (ctrl || (p == 0 && wv != 0 && !shift)) {
+                int G = F * (p != 0 ? 6 : 100);
+                G = G < -400 ? -400 : G > 400 ? 400 : G;
+                if (p == 0) {
+                    PdfView_zoom_smooth(v, mx, my, 1000 + G);
+                } else {
+                    v->target_zoom = 0;
+                    PdfView_zoom_at(v, mx, my, 1000 + G);
+                }
+            } else {
+                int step = p != 0 ? 1 : 40;
+                if (shift) {
+                    v->origin_x += (h + F) * step * 1000;
+                } else {
+                    v->origin_x += h * step * 1000;
+                    v->origin_y += F * step * 1000;
+                }
+            }
+        }
+    }
+    PdfView_zoom_step(v);
+    PdfView_clamp(v, a);
+
+    // The page's white paper, clipped to the area, then the page itself.
+    int W = zemui_pdf_muldiv(v->page_w, v->zoom, 1000000), H = zemui_pdf_muldiv(v->page_h, v->zoom, 1000000);
+    int px0 = imax(v->origin_x / 1000, a.x), py0 = imax(v->origin_y / 1000, a.y);
+    int px1 = imin(v->origin_x / 1000 + W, a.x + a.w), py1 = imin(v->origin_y / 1000 + H, a.y + a.h);
+    if (px1 > px0 && py1 > py0) {
+        zemui_set_fill(0xffffff);
+        zemui_fill_rect(px0, py0, px1 - px0, py1 - py0);
+    }
+    zemui_pdf_draw(a.x, a.y, a.w, a.h, v->origin_x, v->origin_y, v->zoom);
+}

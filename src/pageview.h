@@ -1,0 +1,59 @@
+// The page view: one page of the open document inside the page area, with zoom (instant and
+// smoothed), fit, pan and paging. Areas are (x, y, width, height) in pixels; zoom is in
+// thousandths of a pixel per point; the origin (the page's top-left corner on screen) is in
+// thousandths of a pixel; page sizes are in thousandths of a point.
+#ifndef VEMORA_PAGEVIEW_H
+#define VEMORA_PAGEVIEW_H
+
+#include <string>
+#include <vector>
+
+struct PdfArea {
+    int x, y, w, h;
+};
+
+struct PdfView {
+    unsigned char loaded;
+    unsigned char started;
+    int frames;
+    int page_count;
+    int page;
+    int page_w, page_h;
+    int zoom;
+    int target_zoom;
+    int focus_x, focus_y;
+    int origin_x, origin_y;
+    int dragging;
+    int last_mx, last_my;
+    std::string path;
+    int mouse_allowed;
+    int pending_page;
+    PdfArea pending_area;
+    int keyboard_taken;
+    int opens;
+};
+
+extern PdfView pv;
+extern std::vector<int> g_pv_zoom, g_pv_ox, g_pv_oy;
+
+const int PV_MAX_ZOOM = 200000;
+
+void PdfView_init(PdfView* v);
+void PdfView_open(PdfView* v, const char* path, PdfArea a);
+void PdfView_open_dialog(PdfView* v, PdfArea a);
+void PdfView_close(PdfView* v);
+void PdfView_load_page(PdfView* v, int page, PdfArea a);
+void PdfView_load_now(PdfView* v, int page, PdfArea a);
+void PdfView_step_page(PdfView* v, int delta, PdfArea a);
+void PdfView_poll_pending(PdfView* v);
+void PdfView_fit(PdfView* v, PdfArea a);
+int PdfView_fit_zoom(const PdfView* v, int width, int height);
+int PdfView_min_zoom(const PdfView* v);
+void PdfView_zoom_at(PdfView* v, int x, int y, int factor);
+void PdfView_zoom_smooth(PdfView* v, int x, int y, int factor);
+void PdfView_zoom_step(PdfView* v);
+void PdfView_clamp(PdfView* v, PdfArea a);
+void PdfView_frame(PdfView* v, PdfArea a);
+void PdfView_bench(PdfView* v, PdfArea a);
+
+#endif

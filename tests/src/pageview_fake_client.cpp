@@ -1,0 +1,44 @@
+// A stand-in for the page rendering client and the platform's input, so the page view's
+// arithmetic and paging run without a window or a document.
+#include <string>
+
+#include "pageview_fake_client.h"
+
+FakeClient g_fake;
+
+extern "C" {
+int zemui_pdf_open(const char* path) { return g_fake.openResult < 0 ? 0 : (g_fake.opened = path, g_fake.openResult); }
+void zemui_pdf_close(void) { g_fake.closes++; }
+int zemui_pdf_load_page(int page) {
+    g_fake.loads.push_back(page);
+    return g_fake.loadResult;
+}
+int zemui_pdf_prebuild(int page) {
+    (void)page;
+    return g_fake.prebuildResult;
+}
+int zemui_pdf_page_w(void) { return g_fake.pageW; }
+int zemui_pdf_page_h(void) { return g_fake.pageH; }
+const char* zemui_pdf_stats(void) { return ""; }
+const char* zemui_pdf_startup_path(void) { return ""; }
+const char* zemui_pdf_take_opened(void) { return ""; }
+const char* zemui_pdf_open_dialog(void) { return ""; }
+void zemui_pdf_draw(int, int, int, int, int, int, int) { g_fake.draws++; }
+void zemui_invalidate(void) {}
+int64_t zemui_now_us(void) { return 0; }
+void zemui_window_close(void) {}
+void zemui_request_screenshot(void) {}
+int zemui_mouse_x(void) { return g_fake.mx; }
+int zemui_mouse_y(void) { return g_fake.my; }
+int zemui_mouse_down(void) { return g_fake.mouseDown; }
+int zemui_scroll_dx(void) { return g_fake.scrollX; }
+int zemui_scroll_dy(void) { return g_fake.scrollY; }
+int zemui_scroll_px_y(void) { return 0; }
+int zemui_magnify_milli(void) { return 0; }
+int zemui_smart_magnify(void) { return 0; }
+int zemui_key_down(void) { return g_fake.mods; }
+unsigned zemui_key_pressed(void) { return g_fake.keys; }
+const char* zemui_input_text(void) { return g_fake.typed.c_str(); }
+void zemui_set_fill(int) {}
+void zemui_fill_rect(int, int, int, int) {}
+}

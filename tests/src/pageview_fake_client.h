@@ -1,0 +1,23 @@
+#ifndef TESTS_PAGEVIEW_FAKE_CLIENT_H
+#define TESTS_PAGEVIEW_FAKE_CLIENT_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FakeClient {
+    int openResult = 3;
+    int loadResult = 0;
+    int prebuildResult = 0;
+    int pageW = 612000, pageH = 792000;  // Letter, thousandths of a point
+    std::string opened;
+    std::vector<int> loads;
+    int closes = 0, draws = 0;
+    int mx = 0, my = 0, mouseDown = 0, scrollX = 0, scrollY = 0, mods = 0;
+    unsigned keys = 0;
+    std::string typed;
+};
+
+extern FakeClient g_fake;
+
+#endif

@@ -1,0 +1,137 @@
+// The page view's zoom, fit, clamp and paging arithmetic against a fake page client.
+#include <gtest/gtest.h>
+
+#include "pageview.h"
+#include "pageview_fake_client.h"
+
+static const PdfArea AREA = {0, 0, 1000, 800};
+
+static void open_letter(int pages = 3) {
+    g_fake = FakeClient();
+    g_fake.openResult = pages;
+    PdfView_init(&pv);
+    pv.started = 1;  // no start-up document in tests
+    PdfView_open(&pv, "plan.pdf", AREA);
+}
+
+TEST(PageView, FitAndZoomLimits) {
+    open_letter();
+    EXPECT_EQ(pv.zoom, 959);  // 95 % of the tighter dimension
+    EXPECT_EQ(PdfView_min_zoom(&pv), 252);
+    // Centred: (1000 - 612 * 0.959) / 2 pixels from the left.
+    EXPECT_EQ(pv.origin_x, (1000000 - 612000 * 959 / 1000) / 2);
+    EXPECT_EQ(pv.origin_y, (800000 - 792000 * 959 / 1000) / 2);
+}
+
+TEST(PageView, ZoomAtKeepsThePointUnderTheCursorAndStopsAtTheLimits) {
+    struct Case {
+        int start, factor, want;
+    } cases[] = {
+        {1000, 2000, 2000},
+        {150000, 2000, 200000},  // clamped to the maximum
+        {300, 500, 252},         // clamped to the minimum
+    };
+    for (const Case& c : cases) {
+        open_letter();
+        pv.zoom = c.start;
+        pv.origin_x = 100000, pv.origin_y = 50000;
+        PdfView_zoom_at(&pv, 400, 300, c.factor);
+        EXPECT_EQ(pv.zoom, c.want);
+        // Page point under (400, 300) in thousandths of a point, before and after.
+        long long before = (400000LL - 100000) * 1000 / c.start;
+        long long after = (400000LL - pv.origin_x) * 1000 / pv.zoom;
+        EXPECT_NEAR((double)after, (double)before, 1000.0 / c.start * 1000 + 2);
+    }
+    open_letter();
+    pv.zoom = 200000;
+    pv.origin_x = 123000;
+    PdfView_zoom_at(&pv, 400, 300, 1250);
+    EXPECT_EQ(pv.zoom, 200000);
+    EXPECT_EQ(pv.origin_x, 123000);  // no change once at the limit
+}
+
+TEST(PageView, SmoothZoomConvergesOnItsTarget) {
+    open_letter();
+    int start = pv.zoom;
+    PdfView_zoom_smooth(&pv, 500, 400, 1250);
+    PdfView_zoom_smooth(&pv, 500, 400, 1250);  // compounds on the running target
+    int target = pv.target_zoom;
+    EXPECT_EQ(target, start * 1250 / 1000 * 1250 / 1000);
+    int frames = 0;
+    while (pv.target_zoom && frames < 100) PdfView_zoom_step(&pv), frames++;
+    EXPECT_EQ(pv.zoom, target);
+    EXPECT_LT(frames, 30);
+}
+
+TEST(PageView, ClampKeepsPartOfThePageVisible) {
+    open_letter();
+    pv.origin_x = -10000000;  // far off to the left
+    pv.origin_y = 10000000;   // far below
+    PdfView_clamp(&pv, AREA);
+    int W = 612000LL * pv.zoom / 1000000, H = 792000LL * pv.zoom / 1000000;
+    EXPECT_EQ(pv.origin_x, (80 - W) * 1000);
+    EXPECT_EQ(pv.origin_y, (800 - 80) * 1000);
+    (void)H;
+}
+
+TEST(PageView, PagingRemembersViewsAndDefersUnbuiltPages) {
+    open_letter(3);
+    PdfView_zoom_at(&pv, 100, 100, 3000);
+    int z0 = pv.zoom, ox0 = pv.origin_x;
+    g_fake.prebuildResult = 1;  // still building
+    PdfView_step_page(&pv, 1, AREA);
+    EXPECT_EQ(pv.page, 0);
+    EXPECT_EQ(pv.pending_page, 1);
+    g_fake.prebuildResult = 0;
+    PdfView_poll_pending(&pv);
+    EXPECT_EQ(pv.page, 1);
+    EXPECT_EQ(pv.zoom, 959);  // a new page is fitted
+    PdfView_step_page(&pv, -1, AREA);
+    EXPECT_EQ(pv.page, 0);
+    EXPECT_EQ(pv.zoom, z0);  // and the old one comes back as it was left
+    EXPECT_EQ(pv.origin_x, ox0);
+    g_fake.prebuildResult = -1;
+    PdfView_step_page(&pv, 1, AREA);
+    EXPECT_EQ(pv.page, 0);
+    EXPECT_EQ(pv.pending_page, -1);
+    PdfView_step_page(&pv, 5, AREA);  // outside the document
+    EXPECT_EQ(pv.page, 0);
+}
+
+TEST(PageView, KeysAndWheel) {
+    open_letter(2);
+    g_fake.mx = 500, g_fake.my = 400;
+    g_fake.typed = "p";  // on the first page: nothing
+    PdfView_frame(&pv, AREA);
+    EXPECT_EQ(pv.page, 0);
+    g_fake.typed = "n";
+    PdfView_frame(&pv, AREA);
+    EXPECT_EQ(pv.page, 1);
+    g_fake.typed = "n";  // on the last page: nothing
+    PdfView_frame(&pv, AREA);
+    EXPECT_EQ(pv.page, 1);
+    g_fake.typed = "";
+    int ox = pv.origin_x;
+    g_fake.scrollY = 1;
+    g_fake.mods = 1;  // Shift + wheel pans horizontally by 40 pixels a notch
+    PdfView_frame(&pv, AREA);
+    EXPECT_EQ(pv.origin_x, ox + 40000);
+    g_fake.mods = 0;  // plain wheel zooms about the cursor
+    int z = pv.zoom;
+    PdfView_frame(&pv, AREA);
+    EXPECT_GT(pv.target_zoom ? pv.target_zoom : pv.zoom, z);
+    g_fake.scrollY = 0;
+    g_fake.typed = "h";
+    PdfView_frame(&pv, AREA);
+    EXPECT_EQ(pv.loaded, 0);
+    EXPECT_EQ(g_fake.closes, 1);
+}
+
+TEST(PageView, FailedOpenKeepsTheCurrentDocument) {
+    open_letter(2);
+    g_fake.openResult = -1;
+    PdfView_open(&pv, "missing.pdf", AREA);
+    EXPECT_EQ(pv.path, "plan.pdf");
+    EXPECT_EQ(pv.page_count, 2);
+    EXPECT_EQ(pv.opens, 1);
+}

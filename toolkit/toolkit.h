@@ -1,0 +1,44 @@
+// The immediate-mode UI toolkit: one context per program holding this frame's input, the style
+// and the command list that the renderer draws. Widgets, layout and containers build on it.
+#ifndef VEMORA_TOOLKIT_H
+#define VEMORA_TOOLKIT_H
+
+#include <string>
+
+struct Rect {
+    int x, y, w, h;
+};
+
+struct Style {
+    int size_x, size_y;  // default control size; size_y follows the font's line height
+};
+
+struct Context {
+    // Input copied from the platform each frame.
+    int mouse_x, mouse_y;
+    int mouse_down, mouse_pressed;
+    int key_down, key_pressed;
+    int scroll_x, scroll_y, scroll_px_y;
+    std::string input_text;
+    int frame_ms;  // frame time used by animations
+    int dark;
+    Style style;
+    int frame;
+    int command_count;  // commands recorded this frame
+};
+
+const int OPT_NOTITLE = 1, OPT_NORESIZE = 2, OPT_NOFRAME = 4;
+
+void Context_init(Context* c);
+void Context_begin_frame(Context* c);
+void Context_apply_palette(Context* c, int dark, int variant);
+// True when the window is open and its content should be built.
+int Context_begin_window_ex(Context* c, const char* title, Rect r, int opts, unsigned site);
+void Context_set_container_rect(Context* c, unsigned site, Rect r);
+void Context_end_root_container(Context* c);
+void Context_end_frame(Context* c);
+
+// Draws the frame's command list through the platform's drawing operations.
+void render_commands(Context* c);
+
+#endif
