@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "lib_state.h"
 #include "pdfium_api.h"
 #include "velloid.h"
 
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
                 failures++;
                 continue;
             }
-            int cw = 0, ch = 0, bw = 0, bh = 0;
+            int cw = 0, ch = 0, bw = 0, bh = 0;  // texture sizes in texels
             velloid_curve_texture(&cw, &ch);
             velloid_band_texture(&bw, &bh);
             int nCorners = 0, nMerged = 0, nLines = 0, nGroups = 0;
@@ -104,10 +105,14 @@ int main(int argc, char** argv) {
             velloid_lines(&nLines);
             velloid_line_groups(&nGroups);
             double pdf = pdfium_render_ms(bytes, p);
+            const Built& b = *lib().cur;
             printf("%s p%d  %s | line records %d in %d groups, merged records %d, snap corners %d | "
-                   "curve texels %lld, band texels %lld | load %.1f ms | pdfium150 %.1f ms | ratio %.2f\n",
-                   base, p, velloid_stats(), nLines, nGroups, nMerged, nCorners / 2, (long long)cw * ch,
-                   (long long)bw * bh, load, pdf, pdf > 0 ? load / pdf : 0.0);
+                   "curves %llu, curve texels %llu (%d rows), band texels %llu (%d rows), band build "
+                   "%.1f ms, pack %.1f ms | load %.1f ms | pdfium150 %.1f ms | ratio %.2f\n",
+                   base, p, velloid_stats(), nLines, nGroups, nMerged, nCorners / 2,
+                   (unsigned long long)b.curves, (unsigned long long)b.curveTexelsUsed, ch,
+                   (unsigned long long)b.bandTexelsUsed, bh, b.bandMs, b.packMs, load, pdf,
+                   pdf > 0 ? load / pdf : 0.0);
             fflush(stdout);
         }
         velloid_close();

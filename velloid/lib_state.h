@@ -88,6 +88,9 @@ struct Built {
     float width = 0, height = 0;
     std::string stats;
     DashStats dashes;
+    // Packing figures for the page tools.
+    uint64_t curves = 0, curveTexelsUsed = 0, bandTexelsUsed = 0;
+    double bandMs = 0, packMs = 0;
 
     size_t bytes() const;  // what eviction counts
 };

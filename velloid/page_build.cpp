@@ -176,6 +176,7 @@ BuiltRef page_build(int index) {
         if (obj) walk_object(g_build_device, obj, s.pageMat, 0);
     }
     strokes_flush();
+    double tb = now_ms();
     run_band_jobs(s.jobs, *s.atlas);
 
     double t2 = now_ms();
@@ -214,6 +215,13 @@ BuiltRef page_build(int index) {
     FPDF_ClosePage(s.page);
     s.page = nullptr;
 
+    if (atlasBuilt) {
+        built->curves = s.atlas->packedCurveCount();
+        built->curveTexelsUsed = s.atlas->curveTexelsUsed();
+        built->bandTexelsUsed = s.atlas->bandTexelsUsed();
+    }
+    built->bandMs = t2 - tb;
+    built->packMs = t3 - t2;
     if (atlasBuilt && !s.insts.empty()) {
         const slughorn::Atlas& a = *s.atlas;
         built->curveTex = copy_aligned(a.curveTextureData(), a.curveTextureBytes(), &built->curveBytes);

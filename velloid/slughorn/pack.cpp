@@ -72,9 +72,10 @@ void Atlas::packTextures() {
     std::sort(shapes.begin(), shapes.end(),
               [](const auto& a, const auto& b) { return *a.first < *b.first; });
 
-    uint64_t curveCount = 0, bandCursor = 0;
+    uint64_t curveCount = 0, bandCursor = 0, curvesInShapes = 0;
     for (const auto& [key, b] : shapes) {
         curveCount += curveTexels(b->curves);
+        curvesInShapes += b->curves.size();
         if (b->hBands.empty()) continue;
         const uint64_t B = blockSize(*b);
         if (bandCursor % W + B > W) bandCursor = (bandCursor / W + 1) * W;
@@ -83,6 +84,7 @@ void Atlas::packTextures() {
             for (const BandEntry& band : *bands) bandCursor += band.count;
     }
     const uint64_t curveRows = rowsFor(curveCount, W), bandRows = rowsFor(bandCursor, W);
+    const uint64_t bandSize = bandCursor;
 
     // Built aside and published only when every shape has been packed.
     std::vector<float> curves(curveRows * W * 4, 0.0f);
@@ -167,6 +169,9 @@ void Atlas::packTextures() {
 
     m_curveHeight = uint32_t(curveRows);
     m_bandHeight = uint32_t(bandRows);
+    m_curveTexelsUsed = curveCount;
+    m_bandTexelsUsed = bandSize;
+    m_packedCurves = curvesInShapes;
     m_bandTex = std::move(bandTex);
     if (m_curveFormat == CurveTextureFormat::RGBA16F) {
         m_curveTex16.resize(curves.size());

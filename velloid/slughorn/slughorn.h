@@ -141,6 +141,10 @@ public:
     const uint16_t* bandTextureData() const { return m_bandTex.data(); }
     size_t bandTextureBytes() const { return m_bandTex.size() * sizeof(uint16_t); }
     uint32_t bandTextureHeight() const { return m_bandHeight; }
+    // What packing used (figures for the page tools): curves, curve texels, band texels.
+    uint64_t packedCurveCount() const { return m_packedCurves; }
+    uint64_t curveTexelsUsed() const { return m_curveTexelsUsed; }
+    uint64_t bandTexelsUsed() const { return m_bandTexelsUsed; }
 
 private:
     void packTextures();
@@ -156,6 +160,7 @@ private:
     std::vector<uint16_t> m_curveTex16;
     std::vector<uint16_t> m_bandTex;
     uint32_t m_curveHeight = 0, m_bandHeight = 0;
+    uint64_t m_curveTexelsUsed = 0, m_bandTexelsUsed = 0, m_packedCurves = 0;
 };
 
 // Appends quadratics to a caller-owned list. The caller sets the current point when a sub-path
