@@ -7,6 +7,7 @@
 #include "input.h"
 #include "window_geom.h"
 #include "zem.h"
+#include "render_internal.h"
 
 #include <epoxy/gl.h>
 #include <math.h>
@@ -39,20 +40,6 @@ static unsigned g_frame_no;      // frames drawn so far
 static uint8_t g_in_frame;       // a size event can arrive while a frame is being drawn
 
 enum { IDLE_POLL_US = 15000, ACTIVE_WINDOW_US = 1999999, SLOW_FRAME_MS = 25, SLOW_PUMP_MS = 26 };
-
-// [SECTION] Renderer seam defaults --------------------------------------------------------------
-// Weak, so the quad renderer and font atlas replace them when they are linked in.
-
-__attribute__((weak)) int zem_renderer_init(void) { return 0; }
-__attribute__((weak)) void zem_renderer_begin_frame(void) {}
-__attribute__((weak)) void zem_push_shape(int, float, float, float, float, float, float, float,
-                                          float, float, float, uint32_t) {}
-__attribute__((weak)) void zem_flush(void) {}
-__attribute__((weak)) void zem_sync_atlas_textures(void) {}
-__attribute__((weak)) int zem_srgb_linear_enabled(void) {
-  const char *v = getenv("ZEMUI_SRGB_LINEAR");
-  return v && strcmp(v, "1") == 0;
-}
 
 // [SECTION] Invalidation and scale --------------------------------------------------------------
 
@@ -91,8 +78,11 @@ void zem_render_frame(void) {
   zem_renderer_begin_frame();
   zem_shot_on_frame(g_frame_no + 1);
   if (g_draw_cb) g_draw_cb();
-  if (g_borderless && g_view_w >= 8 && g_view_h >= 8 && !zem_window_maximized_by_system())
+  if (g_borderless && g_view_w >= 8 && g_view_h >= 8 && !zem_window_maximized_by_system()) {
+    zem_flush();  // the rings ignore whatever clip the frame left pushed
+    zem_clip_reset();
     push_window_rings();
+  }
   int64_t t1 = zemui_now_us();
   zem_sync_atlas_textures();
   zem_flush();

@@ -1,0 +1,31 @@
+#!/bin/sh
+# render_xvfb.sh PROGRAM [ARGS...]: runs a renderer test program under a private Xvfb with a
+# strict OpenGL 3.3 core context (Mesa). Listing tests needs no display. Without Xvfb the program
+# runs as it is and its GL tests skip with a message.
+case " $* " in *" --gtest_list_tests "*) exec "$@" ;; esac
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "render_xvfb: Xvfb not found; GL tests skip" >&2
+  exec "$@"
+fi
+dir=$(mktemp -d) || exit 1
+# -displayfd lets the server pick a free display and report it once it accepts connections, so
+# concurrent test runs never race for a number.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+xpid=$!
+trap 'kill $xpid 2>/dev/null; rm -rf "$dir"' EXIT INT TERM
+i=0
+while [ ! -s "$dir/display" ] && [ $i -lt 100 ] && kill -0 $xpid 2>/dev/null; do
+  sleep 0.1
+  i=$((i + 1))
+done
+n=$(head -n 1 "$dir/display")
+if [ -z "$n" ]; then
+  echo "render_xvfb: Xvfb did not start; GL tests skip" >&2
+  cat "$dir/xvfb.log" >&2
+  DISPLAY= "$@"
+  rc=$?
+  exit $rc
+fi
+DISPLAY=":$n" MESA_GL_VERSION_OVERRIDE=3.3 MESA_GLSL_VERSION_OVERRIDE=330 "$@"
+rc=$?
+exit $rc
