@@ -45,7 +45,7 @@ static void draw_lines(const VelloidLine* lines, int first, int count, const Cov
     for (int i = first; i < first + count; i++) {
         const VelloidLine& l = lines[i];
         // Pixel bounds of the line's quad.
-        float ext = l.w / 2 + 1.0f / v.scale;
+        float ext = l.w * 0.7072f + 2.0f / v.scale;  // a square cap reaches hw * sqrt(2) diagonally
         float x0 = std::fmin(l.x0, l.x1) - ext, x1 = std::fmax(l.x0, l.x1) + ext;
         float y0 = std::fmin(l.y0, l.y1) - ext, y1 = std::fmax(l.y0, l.y1) + ext;
         int px0 = std::max(0, (int)std::floor(v.left + x0 * v.scale) - 1);

@@ -1,0 +1,19 @@
+#!/bin/sh
+# slug_xvfb.sh PROGRAM [ARGS...]: runs the vector page drawer's GL tests under a private Xvfb with
+# a strictly 3.3 core Mesa context. Listing the tests needs no display; without Xvfb every test
+# reports a skip (exit code 77).
+case " $* " in *" --gtest_list_tests "*) exec "$@" ;; esac
+command -v Xvfb >/dev/null 2>&1 || { echo "slug_xvfb: Xvfb not found" >&2; exit 77; }
+dir=$(mktemp -d) || exit 1
+# The server picks a free display itself, so parallel runs never compete for a number.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dir/display" 2>"$dir/log" &
+xpid=$!
+trap 'kill $xpid 2>/dev/null; rm -rf "$dir"' EXIT INT TERM
+i=0
+while [ ! -s "$dir/display" ] && [ $i -lt 100 ] && kill -0 $xpid 2>/dev/null; do
+  sleep 0.1
+  i=$((i + 1))
+done
+n=$(head -n 1 "$dir/display")
+[ -n "$n" ] || { echo "slug_xvfb: Xvfb did not start" >&2; cat "$dir/log" >&2; exit 77; }
+DISPLAY=":$n" MESA_GL_VERSION_OVERRIDE=3.3 MESA_GLSL_VERSION_OVERRIDE=330 "$@"
