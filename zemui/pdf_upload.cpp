@@ -151,7 +151,8 @@ int zemui_pdf_gpu_add_lines(const VelloidLine *lines, int n, const VelloidLineGr
                             int m) {
   if (!lines || !groups || n <= 0 || m <= 0) return 0;
   if (!zem_slug_prepare()) return 1;
-  if (!SDL_GL_GetCurrentContext() || (long long)n * LINE_TEXELS > gl_max(GL_MAX_TEXTURE_BUFFER_SIZE))
+  if (!SDL_GL_GetCurrentContext() ||
+      (long long)n * LINE_TEXELS > gl_max(GL_MAX_TEXTURE_BUFFER_SIZE))
     return 2;
   delete_texture(&g_sl_line_tex);
   delete_buffer(&g_sl_line_buf);

@@ -2,12 +2,13 @@
 // and the page-load codes of both back ends.
 #include <gtest/gtest.h>
 #include <limits.h>
-#include <regex>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "pdf_test_util.h"
 #include "zem.h"
+#include "zem_spawn.h"
 #include "zemui.h"
 
 static std::string three_pages() {
@@ -66,6 +67,31 @@ TEST(PdfBind, BackEndChoiceTable) {
   rmdir(empty.c_str());
 }
 
+// Without PDFium nothing opens and the one line says so. Run in a copy of this program placed
+// where no libpdfium.so can be found (the binding happens once per process).
+TEST(PdfBind, NoPdfiumMeansNoDocument) {
+  if (getenv("PDF_TEST_NO_PDFIUM")) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(zemui_pdf_open(three_pages().c_str()), 0);
+    EXPECT_EQ(pdfw_init(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "pdf: libpdfium.so not found\n");
+    return;
+  }
+  char tmpl[] = "/tmp/pdf_nopdfium_XXXXXX";
+  std::string dir = mkdtemp(tmpl), copy = dir + "/zemui_pdf_tests";
+  std::string cmd = "cp /proc/" + std::to_string(getpid()) + "/exe " + copy;
+  ASSERT_EQ(system(cmd.c_str()), 0);
+  setenv("PDF_TEST_NO_PDFIUM", "1", 1);
+  const char *argv[] = {copy.c_str(), "--gtest_filter=PdfBind.NoPdfiumMeansNoDocument", nullptr};
+  char out[8192];
+  int code = zem_spawn_capture(argv, out, sizeof out, nullptr);
+  unsetenv("PDF_TEST_NO_PDFIUM");
+  unlink(copy.c_str());
+  rmdir(dir.c_str());
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(strstr(out, "[  PASSED  ] 1 test"), nullptr) << out;
+}
+
 TEST(PdfBind, LoadPageCodes) {
   bind_cpu();
   zemui_pdf_close();
@@ -101,9 +127,11 @@ TEST(PdfBind, FailedUploadFallsBackToTiles) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(zemui_pdf_load_page(1), 0);
   std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(std::regex_match(said, std::regex("pdf: GPU upload failed \\([0-9]\\), falling back "
-                                                "to CPU\n")))
-      << said;
+  // The code depends on what is missing without a context; the line's form does not.
+  int code = -1;
+  ASSERT_EQ(sscanf(said.c_str(), "pdf: GPU upload failed (%d)", &code), 1) << said;
+  EXPECT_EQ(said, "pdf: GPU upload failed (" + std::to_string(code) + "), falling back to CPU\n");
+  EXPECT_TRUE(code >= 1 && code <= 4) << code;
   EXPECT_EQ(pdfw_gpu_active(), 0);
   EXPECT_EQ(zemui_pdf_page_w(), 612000);
   EXPECT_GT(pdfw_page_w(), 0);

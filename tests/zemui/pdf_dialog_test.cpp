@@ -73,7 +73,8 @@ TEST(PdfDialog, ProgramsAndAnswers) {
 
 TEST(PdfDialog, ArgumentsReachTheProgramUnparsed) {
   std::string bin = make_dir();
-  write_script(bin + "/zenity", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ARGS_OUT\"\n");
+  write_script(bin + "/zenity",
+               "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ARGS_OUT\"\n");
   std::string out = bin + "/args.txt";
   std::string saved_path = getenv("PATH");
   setenv("ARGS_OUT", out.c_str(), 1);

@@ -44,7 +44,8 @@ static std::vector<uint8_t> read_all(const std::string &path) {
 
 static long count_differences(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b) {
   long n = 0;
-  for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) n += memcmp(&a[i], &b[i], 4) != 0;
+  for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4)
+    n += memcmp(&a[i], &b[i], 4) != 0;
   return n;
 }
 

@@ -8,14 +8,10 @@
 #include <string.h>
 
 #include <algorithm>
-#include <regex>
 
 #include "pdf_test_util.h"
 #include "zemui.h"
 #include "render_internal.h"
-
-static SDL_Window *g_win;
-static SDL_GLContext g_ctx_gl;
 
 static bool gl_ready() {
   static int state = -1;
@@ -25,23 +21,13 @@ static bool gl_ready() {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  g_win = SDL_CreateWindow("pdf", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!g_win) return false;
-  g_ctx_gl = SDL_GL_CreateContext(g_win);
-  if (!g_ctx_gl || SDL_GL_MakeCurrent(g_win, g_ctx_gl) != 0) return false;
+  SDL_Window *win = SDL_CreateWindow("pdf", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!win) return false;
+  SDL_GLContext ctx = SDL_GL_CreateContext(win);
+  if (!ctx || SDL_GL_MakeCurrent(win, ctx) != 0) return false;
   state = 1;
   return true;
 }
-
-// SDL keeps its session-bus connection until SDL_Quit: end it so leak checks see a clean exit.
-class GlEnvironment : public testing::Environment {
-  void TearDown() override {
-    if (g_ctx_gl) SDL_GL_DeleteContext(g_ctx_gl);
-    if (g_win) SDL_DestroyWindow(g_win);
-    SDL_Quit();
-  }
-};
-static testing::Environment *const g_gl_env = testing::AddGlobalTestEnvironment(new GlEnvironment);
 
 #define REQUIRE_GL()                                                                   \
   do {                                                                                 \
@@ -106,13 +92,14 @@ TEST(PdfGpu, PageUploadKeepsTheLibrarysBytes) {
   const VelloidLineGroup *groups = g_vl.line_groups(&ng);
   ASSERT_GT(n, 0);
   ASSERT_GT(nl, 0);
-  char upload[160];
-  snprintf(upload, sizeof upload,
-           "\\[pdf\\] gpu upload [0-9]+ ms \\(%d instances, curve %dx%d, band %dx%d\\)\n", n, cw,
-           ch, bw, bh);
-  EXPECT_TRUE(std::regex_match(said, std::regex(std::string(upload) + "pdf: page 1 \\(gpu\\) " +
-                                                "[0-9]+ instances \\+ [0-9]+ lines .*\n")))
-      << said;
+  char want[160];
+  snprintf(want, sizeof want, " ms (%d instances, curve %dx%d, band %dx%d)\npdf: page 1 (gpu) %d ",
+           n, cw, ch, bw, bh, n);
+  int ms = -1;
+  EXPECT_EQ(sscanf(said.c_str(), "[pdf] gpu upload %d ms", &ms), 1) << said;
+  EXPECT_NE(said.find(want), std::string::npos) << said;
+  EXPECT_NE(said.find(" instances + "), std::string::npos) << said;
+  EXPECT_EQ(said.back(), '\n');
 
   EXPECT_EQ(level_param(g_sl_curve_tex, 0, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA32F);
   EXPECT_EQ(level_param(g_sl_band_tex, 0, GL_TEXTURE_INTERNAL_FORMAT), GL_RG16UI);

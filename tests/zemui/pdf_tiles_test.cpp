@@ -8,7 +8,9 @@
 
 #include "pdf_test_util.h"
 
-static bool same(PdfRect a, PdfRect b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+static bool same(PdfRect a, PdfRect b) {
+  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
 
 static std::string str(PdfRect r) {
   char buf[64];
@@ -167,7 +169,8 @@ TEST(PdfTiles, RenderEqualsPdfiumOwnRender) {
     std::vector<uint8_t> ref = reference_render(vector_fixture_path(), page, pw, ph, view);
     EXPECT_EQ(first_difference(tile, ref), -1) << "page " << page;
     // Against a crop of the whole page PDFium itself differs by antialiasing rounding only.
-    std::vector<uint8_t> whole = crop(reference_render(vector_fixture_path(), page, pw, ph), pw, view);
+    std::vector<uint8_t> whole =
+        crop(reference_render(vector_fixture_path(), page, pw, ph), pw, view);
     int worst = 0;
     for (size_t i = 0; i < tile.size(); i++) worst = std::max(worst, abs(tile[i] - whole[i]));
     EXPECT_LE(worst, 1) << "page " << page;
@@ -201,7 +204,8 @@ TEST(PdfTiles, StripsAfterPanEqualFullRenderOnVectorFixtures) {
 }
 
 TEST(PdfTiles, StripsAfterPanOnCorpusDrawings) {
-  const char *files[] = {"mech_flange_A3_qcad.pdf", "arch_floorplan_A2_1to50_autocad_illustrator.pdf",
+  const char *files[] = {"mech_flange_A3_qcad.pdf",
+                         "arch_floorplan_A2_1to50_autocad_illustrator.pdf",
                          "survey_A0_rot90_rotated_text.pdf", "linetypes_chart_A4_qcad.pdf"};
   bind_cpu();
   for (const char *name : files) {
