@@ -56,6 +56,13 @@ static int pdfium_png(const char* path, int page, int w, int h, const char* out)
     return rc;
 }
 
+static PageRefInput page_ref_from_library() {
+    static const PageRefSource src = {velloid_curve_texture, velloid_band_texture, velloid_texture_log2_width,
+                                      velloid_instances,     velloid_lines,        velloid_line_groups,
+                                      velloid_image_count,   velloid_image};
+    return page_ref_from(src);
+}
+
 int main(int argc, char** argv) {
     double dpi = 150;
     int fitW = 0, fitH = 0;

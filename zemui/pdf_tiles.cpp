@@ -133,7 +133,9 @@ int pdf_job_run(const PdfJob *job, const uint8_t *front, uint8_t *back) {
 // [SECTION] Job thread and texture --------------------------------------------------------------
 
 static void *pdf_job_thread(void *) {
+  int64_t t0 = zemui_now_us();
   int ok = pdf_job_run(&g_pdf_job, g_front, g_back);
+  zem_tlog("tile job %lld us (%dx%d)", (long long)(zemui_now_us() - t0), g_pdf_job.r.w, g_pdf_job.r.h);
   g_job_state.exchange(ok ? JOB_DONE : JOB_FAILED);
   return nullptr;
 }
@@ -236,10 +238,11 @@ void pdfw_draw_fallback(int x, int y, int w, int h, int page_x, int page_y, int 
       g_job_state.store(JOB_IDLE);
       if (!ensure_back(bytes)) return;
       g_pdf_job = job;
-      if (!pdfw_render(g_back, job.r.w, -job.r.x, -job.r.y, job.r.w, job.r.h, job.pw, job.ph,
-                       job.gen) ||
-          !pdf_upload())
-        return;
+      int64_t t0 = zemui_now_us();
+      int rendered = pdfw_render(g_back, job.r.w, -job.r.x, -job.r.y, job.r.w, job.r.h, job.pw,
+                                 job.ph, job.gen);
+      zem_tlog("tile job %lld us (%dx%d, in frame)", (long long)(zemui_now_us() - t0), job.r.w, job.r.h);
+      if (!rendered || !pdf_upload()) return;
       usable = 1;
     } else if (g_job_state.load() == JOB_IDLE && ensure_back(bytes)) {
       g_pdf_job = job;

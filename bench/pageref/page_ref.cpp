@@ -142,20 +142,22 @@ int page_ref_render(const PageRefInput& in, const CoverageView& view, uint8_t* o
     return 0;
 }
 
-PageRefInput page_ref_from_library() {
+PageRefInput page_ref_from(const PageRefSource& src) {
     PageRefInput in;
     int cw = 0, ch = 0, bw = 0, bh = 0;
-    in.tex.curves = (const float*)velloid_curve_texture(&cw, &ch);
+    in.tex.curves = (const float*)src.curve_texture(&cw, &ch);
     in.tex.curveHeight = (uint32_t)ch;
-    in.tex.bands = (const uint16_t*)velloid_band_texture(&bw, &bh);
+    in.tex.bands = (const uint16_t*)src.band_texture(&bw, &bh);
     in.tex.bandHeight = (uint32_t)bh;
-    in.tex.log2Width = (uint32_t)velloid_texture_log2_width();
-    in.insts = velloid_instances(&in.ninsts);
-    in.lines = velloid_lines(&in.nlines);
-    in.groups = velloid_line_groups(&in.ngroups);
+    in.tex.log2Width = (uint32_t)src.texture_log2_width();
+    in.insts = src.instances(&in.ninsts);
+    if (src.lines && src.line_groups) {
+        in.lines = src.lines(&in.nlines);
+        in.groups = src.line_groups(&in.ngroups);
+    }
     static std::vector<VelloidImage> imgs;
-    imgs.assign(velloid_image_count(), VelloidImage{});
-    for (size_t i = 0; i < imgs.size(); i++) velloid_image((int)i, &imgs[i]);
+    imgs.assign(src.image_count && src.image ? src.image_count() : 0, VelloidImage{});
+    for (size_t i = 0; i < imgs.size(); i++) src.image((int)i, &imgs[i]);
     in.images = imgs.data();
     in.nimages = (int)imgs.size();
     return in;

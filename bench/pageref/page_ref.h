@@ -30,8 +30,20 @@ float page_ref_line_coverage(const VelloidLine& l, const slughorn::CoverageView&
 int page_ref_render(const PageRefInput& in, const slughorn::CoverageView& view, uint8_t* out,
                     int width, int height, int channels, slughorn::CoverageStats* stats = nullptr);
 
+// The library's accessors of its current page, linked directly or bound at run time.
+struct PageRefSource {
+    const void* (*curve_texture)(int*, int*);
+    const void* (*band_texture)(int*, int*);
+    int (*texture_log2_width)(void);
+    const VelloidInst* (*instances)(int*);
+    const VelloidLine* (*lines)(int*);                 // may be null
+    const VelloidLineGroup* (*line_groups)(int*);      // may be null
+    int (*image_count)(void);                          // may be null
+    int (*image)(int, VelloidImage*);                  // may be null
+};
+
 // Fills a PageRefInput from the library's current page (textures, instances, lines, groups,
 // images). The pointers stay valid until the next page load or close.
-PageRefInput page_ref_from_library();
+PageRefInput page_ref_from(const PageRefSource& src);
 
 #endif

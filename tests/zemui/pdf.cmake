@@ -35,5 +35,5 @@ gtest_discover_tests(zemui_pdf_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300
 
 pdf_test_target(zemui_pdf_gpu_tests pdf_gpu_test.cpp)
 set_target_properties(zemui_pdf_gpu_tests PROPERTIES
-  CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_SOURCE_DIR}/pdf_xvfb.sh)
+  CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_SOURCE_DIR}/gl_xvfb.sh)
 gtest_discover_tests(zemui_pdf_gpu_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)

@@ -1,5 +1,5 @@
 // The vector upload on a strict OpenGL 3.3 core context (hidden SDL window; run through
-// pdf_xvfb.sh): resources hold the library's bytes unchanged, every result code, and the
+// gl_xvfb.sh): resources hold the library's bytes unchanged, every result code, and the
 // fallback tiles drawn through the quad renderer.
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -31,7 +31,7 @@ static bool gl_ready() {
 
 #define REQUIRE_GL()                                                                   \
   do {                                                                                 \
-    if (!gl_ready()) GTEST_SKIP() << "no GL 3.3 context: run through pdf_xvfb.sh";    \
+    if (!gl_ready()) GTEST_SKIP() << "no GL 3.3 context: run through gl_xvfb.sh";    \
   } while (0)
 
 static std::vector<uint8_t> texture_bytes(unsigned tex, GLenum format, GLenum type, size_t bytes) {

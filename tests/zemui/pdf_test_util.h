@@ -32,7 +32,7 @@ std::vector<uint8_t> reference_render(const std::string &path, int page, int pw,
 std::vector<uint8_t> crop(const std::vector<uint8_t> &img, int w, PdfRect r);
 // Writes BGRA pixels as a binary PPM; the comparison tool reads those.
 bool write_ppm(const std::string &path, const std::vector<uint8_t> &bgra, int w, int h);
-// The tolerant share (percent) of /work/shared/tools/imgdiff.py, or -1 when it cannot run.
+// The tolerant share (percent) of the shared imgdiff.py, or -1 when it cannot run.
 double imgdiff_tolerant(const std::string &a, const std::string &b);
 // Index of the first differing pixel, -1 when equal.
 long first_difference(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);

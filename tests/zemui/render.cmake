@@ -1,5 +1,5 @@
 # Quad renderer, images and text. Tests that need OpenGL run under a private Xvfb through
-# render_xvfb.sh (the test program's launcher, so discovery and every test go through it).
+# gl_xvfb.sh (the test program's launcher, so discovery and every test go through it).
 
 # Rules without a GPU: UTF-8, widths, atlases and glyph cells, the PPM reader.
 add_executable(zemui_text_tests fonts_text_test.cpp quads_ppm_test.cpp)
@@ -12,7 +12,7 @@ add_executable(zemui_render_tests quads_pixels_test.cpp quads_images_test.cpp
 target_include_directories(zemui_render_tests PRIVATE /usr/include/stb)
 target_link_libraries(zemui_render_tests PRIVATE zemui GTest::gtest_main)
 set_target_properties(zemui_render_tests PROPERTIES
-  CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_SOURCE_DIR}/render_xvfb.sh)
+  CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_SOURCE_DIR}/gl_xvfb.sh)
 gtest_discover_tests(zemui_render_tests TEST_PREFIX "zemui_render." DISCOVERY_TIMEOUT 30)
 
 # A scene of every drawable mode and text in both faces: writes a PNG and times frames.

@@ -4,7 +4,7 @@
 //   zemui_render_scene [--out scene.png] [--scale S] [--frames N]
 //
 // Timing: N frames of the whole scene, each ended with glFinish; the median is printed. Run it
-// through render_xvfb.sh (it needs an X display for its GL context).
+// through gl_xvfb.sh (it needs an X display for its GL context).
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -171,7 +171,7 @@ int main(int argc, char** argv) {
     else if (!strcmp(argv[i], "--frames") && i + 1 < argc) frames = atoi(argv[++i]);
   }
   if (!gl_test_ready()) {
-    fprintf(stderr, "render_scene: no GL context (run through render_xvfb.sh)\n");
+    fprintf(stderr, "render_scene: no GL context (run through gl_xvfb.sh)\n");
     return 77;
   }
   GlTarget t = gl_target_make((int)(SCENE_W * scale), (int)(SCENE_H * scale));

@@ -2,6 +2,9 @@
 // drawer's tests.
 #include "slug_gl.h"
 
+#include "pdf.h"
+#include "pdf_internal.h"
+
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 #include <math.h>
@@ -14,7 +17,6 @@
 
 #include "render_internal.h"
 
-static int g_gl_state;  // 0 not tried, 1 ready, -1 unavailable
 
 // The trace file is read once per process, so it is named before any test runs.
 static std::string trace_path() {
@@ -28,45 +30,6 @@ static const bool g_trace_named = [] {
   return true;
 }();
 
-bool slug_gl_ready() {
-  if (g_gl_state) return g_gl_state > 0;
-  g_gl_state = -1;
-  if (!getenv("DISPLAY") || !getenv("DISPLAY")[0]) return false;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_Window *win =
-      SDL_CreateWindow("slug test", 0, 0, 64, 64, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-  if (!win) return false;
-  SDL_GLContext ctx = SDL_GL_CreateContext(win);
-  if (!ctx || SDL_GL_MakeCurrent(win, ctx) != 0 || epoxy_gl_version() < 33) return false;
-  g_gl_state = 1;
-  return true;
-}
-
-SlugWindow slug_window_make(int w, int h, bool srgb) {
-  SlugWindow t;
-  t.w = w, t.h = h;
-  glGenTextures(1, &t.tex);
-  glBindTexture(GL_TEXTURE_2D, t.tex);
-  glTexImage2D(GL_TEXTURE_2D, 0, srgb ? GL_SRGB8_ALPHA8 : GL_RGBA8, w, h, 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, nullptr);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glGenFramebuffers(1, &t.fbo);
-  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
-  EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  return t;
-}
-
-void slug_window_free(SlugWindow *win) {
-  glDeleteFramebuffers(1, &win->fbo);
-  glDeleteTextures(1, &win->tex);
-  *win = SlugWindow();
-}
-
 void slug_frame_begin(const SlugWindow &win, float scale) {
   zem_render_set_target_framebuffer(win.fbo);
   zem_render_begin_frame(win.w, win.h, scale, 1.0f, 0.0f);
@@ -78,50 +41,34 @@ void slug_frame_begin(const SlugWindow &win, float scale) {
 }
 
 std::vector<uint8_t> slug_window_read(const SlugWindow &win) {
-  std::vector<uint8_t> px((size_t)win.w * win.h * 4), out(px.size());
   glFinish();
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, win.fbo);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  ZemGlRect r = zem_gl_rect_from_top_left(0, 0, win.w, win.h, win.h);
-  glReadPixels(r.x, r.y, r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-  size_t row = (size_t)win.w * 4;
-  for (int y = 0; y < win.h; y++)  // GL rows come bottom first
-    memcpy(out.data() + (size_t)y * row, px.data() + (size_t)(win.h - 1 - y) * row, row);
-  return out;
+  return gl_target_read(win);
+}
+
+// The current page as the client bound it: the library is loaded at run time, so PDFium keeps
+// its own FreeType although this program links the system one.
+static PageRefInput client_page() {
+  static PageRefSource src;
+  src = {g_vl.curve_texture, g_vl.band_texture, g_vl.texture_log2_width, g_vl.instances,
+         g_vl.lines,         g_vl.line_groups,  g_vl.image_count,        g_vl.image};
+  return page_ref_from(src);
 }
 
 bool slug_load(const std::string &pdf) {
-  velloid_set_line_mode(1);
-  if (velloid_open(pdf.c_str()) < 1 || velloid_load_page(0) != 0) return false;
-  PageRefInput in = page_ref_from_library();
-  int cw = 0, ch = 0, bw = 0, bh = 0;
-  const void *curve = velloid_curve_texture(&cw, &ch);
-  const void *band = velloid_band_texture(&bw, &bh);
-  if (zemui_pdf_gpu_upload(curve, cw, ch, band, bw, bh, in.insts, in.ninsts,
-                           velloid_texture_log2_width(), velloid_page_width(),
-                           velloid_page_height()) != 0 ||
-      zemui_pdf_gpu_add_lines(in.lines, in.nlines, in.groups, in.ngroups) != 0)
-    return false;
-  for (int i = 0; i < in.nimages; i++)
-    if (zemui_pdf_gpu_add_image(&in.images[i], in.images[i].width, in.images[i].height,
-                                in.images[i].pixels) != 0)
-      return false;
-  g_use_slug = 1;
-  return true;
+  unsetenv("ZEMUI_PDF_CPU");
+  unsetenv("ZEMUI_PDF_LINES");  // line records on, as the program runs
+  if (zemui_pdf_open(pdf.c_str()) < 1 || zemui_pdf_load_page(0) != 0) return false;
+  return pdfw_gpu_active() != 0;  // a failed upload would have fallen back to tiles
 }
 
-void slug_unload() {
-  zemui_pdf_gpu_clear();
-  velloid_close();
-  g_use_slug = 0;
-}
+void slug_unload() { zemui_pdf_close(); }
 
 std::vector<uint8_t> slug_reference(const SlugCall &c, float f, int win_w, int win_h,
                                     PdfRect *visible) {
   // The view worked out here on its own, so the drawer's frame geometry is checked as well.
   float s = (float)c.zoom / 1000.0f * f;
   int left = (int)lround(c.page_x / 1000.0 * f), top = (int)lround(c.page_y / 1000.0 * f);
-  int pw = (int)lround(velloid_page_width() * s), ph = (int)lround(velloid_page_height() * s);
+  int pw = (int)lround(g_vl.page_width() * s), ph = (int)lround(g_vl.page_height() * s);
   int x0 = std::max({(int)floor(c.x * f), left, 0});
   int y0 = std::max({(int)floor(c.y * f), top, 0});
   int x1 = std::min({(int)ceil((c.x + c.w) * f), left + pw, win_w});
@@ -129,11 +76,11 @@ std::vector<uint8_t> slug_reference(const SlugCall &c, float f, int win_w, int w
   *visible = {x0, y0, std::max(x1 - x0, 0), std::max(y1 - y0, 0)};
   slughorn::CoverageView view;
   view.scale = s;
-  view.pageHeight = velloid_page_height();
+  view.pageHeight = g_vl.page_height();
   view.left = (float)left;
   view.top = (float)top;
   std::vector<uint8_t> out((size_t)win_w * win_h * 4);
-  page_ref_render(page_ref_from_library(), view, out.data(), win_w, win_h, 4);
+  page_ref_render(client_page(), view, out.data(), win_w, win_h, 4);
   return out;
 }
 

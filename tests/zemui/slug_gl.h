@@ -1,5 +1,5 @@
 // slug_gl.h: the vector page drawer's test bench. A GL 3.3 core context of a hidden SDL window
-// (run through slug_xvfb.sh), a framebuffer standing in for the window, pages built by the
+// (run through gl_xvfb.sh), a framebuffer standing in for the window, pages built by the
 // library linked in directly and uploaded as the program uploads them, and the CPU reference of
 // the same view.
 #pragma once
@@ -13,23 +13,21 @@
 
 #include "page_ref.h"
 #include "pdf_vector.h"
+#include "render_gl.h"
 
 // Makes the context once; false without a display.
-bool slug_gl_ready();
+inline bool slug_gl_ready() { return gl_test_ready(); }
 
 #define REQUIRE_SLUG_GL()                                                               \
   do {                                                                                  \
-    if (!slug_gl_ready()) GTEST_SKIP() << "no GL 3.3 context: run through slug_xvfb.sh"; \
+    if (!slug_gl_ready()) GTEST_SKIP() << "no GL 3.3 context: run through gl_xvfb.sh"; \
   } while (0)
 
 // The stand-in window: an RGBA8 framebuffer the quad renderer and the page drawer target.
-struct SlugWindow {
-  unsigned fbo = 0, tex = 0;
-  int w = 0, h = 0;
-};
+using SlugWindow = GlTarget;
 // srgb: an sRGB target, as the window is with linear-colour shading.
-SlugWindow slug_window_make(int w, int h, bool srgb = false);
-void slug_window_free(SlugWindow *win);
+inline SlugWindow slug_window_make(int w, int h, bool srgb = false) { return gl_target_make(w, h, srgb); }
+inline void slug_window_free(SlugWindow *win) { gl_target_free(win); }
 // Starts a frame on the window at interface scale `scale`, cleared to opaque white.
 void slug_frame_begin(const SlugWindow &win, float scale = 1.0f);
 // RGBA rows, top row first, after the GPU has finished.

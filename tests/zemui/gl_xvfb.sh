@@ -1,11 +1,11 @@
 #!/bin/sh
-# render_xvfb.sh PROGRAM [ARGS...]: runs a renderer test program under a private Xvfb with a
-# strict OpenGL 3.3 core context (Mesa). Listing tests needs no display. Without Xvfb the program
-# runs as it is and its GL tests skip with a message.
+# gl_xvfb.sh PROGRAM [ARGS...]: runs a GL test program under a private Xvfb with a strictly 3.3
+# core Mesa context. Listing the tests needs no display. Without Xvfb (or when it does not start)
+# the program runs without a display and its GL tests skip.
 case " $* " in *" --gtest_list_tests "*) exec "$@" ;; esac
 if ! command -v Xvfb >/dev/null 2>&1; then
-  echo "render_xvfb: Xvfb not found; GL tests skip" >&2
-  exec "$@"
+  echo "gl_xvfb: Xvfb not found; GL tests skip" >&2
+  DISPLAY= exec "$@"
 fi
 dir=$(mktemp -d) || exit 1
 # -displayfd lets the server pick a free display and report it once it accepts connections, so
@@ -20,12 +20,12 @@ while [ ! -s "$dir/display" ] && [ $i -lt 100 ] && kill -0 $xpid 2>/dev/null; do
 done
 n=$(head -n 1 "$dir/display")
 if [ -z "$n" ]; then
-  echo "render_xvfb: Xvfb did not start; GL tests skip" >&2
+  echo "gl_xvfb: Xvfb did not start; GL tests skip" >&2
   cat "$dir/xvfb.log" >&2
   DISPLAY= "$@"
-  rc=$?
-  exit $rc
+  exit $?
 fi
+# Sanitizer builds: the session bus library and Mesa's JIT keep allocations for the life of the
+# process that no test can free; leak checks run in the display-free tests instead.
+ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
 DISPLAY=":$n" MESA_GL_VERSION_OVERRIDE=3.3 MESA_GLSL_VERSION_OVERRIDE=330 "$@"
-rc=$?
-exit $rc
