@@ -18,49 +18,16 @@ void text_index_build(BuildScratch& s) {
     }
 }
 
-// Closes the open sub-path with a line back to its start when it is not already there.
-static void close_subpath(slughorn::CurveDecomposer& dec, float sx, float sy) {
-    if (std::fabs(dec.curX - sx) > 1e-6f || std::fabs(dec.curY - sy) > 1e-6f) dec.lineTo(sx, sy);
-}
-
-// Decomposes a glyph's outline (em units) into curves; throws on a non-finite coordinate.
-static void glyph_outline(FPDF_GLYPHPATH gp, std::vector<slughorn::Atlas::Curve>& out) {
-    slughorn::CurveDecomposer dec(out, GLYPH_TOLERANCE);
+// A glyph's outline segments (em units), in the form the outline decomposer takes.
+static void glyph_segments(FPDF_GLYPHPATH gp, std::vector<PathSeg>& out) {
     int n = FPDFGlyphPath_CountGlyphSegments(gp);
-    bool open = false;
-    float sx = 0, sy = 0;
-    float cx[3], cy[3];
-    int ncurve = 0;
     for (int i = 0; i < n; i++) {
         FPDF_PATHSEGMENT seg = FPDFGlyphPath_GetGlyphPathSegment(gp, i);
         if (!seg) continue;
         float x = 0, y = 0;
         FPDFPathSegment_GetPoint(seg, &x, &y);
-        int type = FPDFPathSegment_GetType(seg);
-        if (type == FPDF_SEGMENT_MOVETO || (type == FPDF_SEGMENT_LINETO && !open)) {
-            if (open) close_subpath(dec, sx, sy);
-            if (!std::isfinite(x) || !std::isfinite(y))
-                throw std::runtime_error("CurveDecomposer: non-finite coordinate in path data");
-            dec.curX = sx = x;
-            dec.curY = sy = y;
-            open = true;
-            ncurve = 0;
-        } else if (type == FPDF_SEGMENT_LINETO) {
-            dec.lineTo(x, y);
-            ncurve = 0;
-        } else if (type == FPDF_SEGMENT_BEZIERTO) {
-            cx[ncurve] = x, cy[ncurve] = y;
-            if (++ncurve == 3) {
-                dec.cubicTo(cx[0], cy[0], cx[1], cy[1], cx[2], cy[2]);
-                ncurve = 0;
-            }
-        }
-        if (FPDFPathSegment_GetClose(seg) && open) {
-            close_subpath(dec, sx, sy);
-            open = false;
-        }
+        out.push_back(PathSeg{FPDFPathSegment_GetType(seg), FPDFPathSegment_GetClose(seg) != 0, x, y});
     }
-    if (open) close_subpath(dec, sx, sy);
 }
 
 static void glyph_add_outline(BuildScratch& s, FPDF_FONT font, unsigned u, const slughorn::Key& key) {
@@ -68,7 +35,9 @@ static void glyph_add_outline(BuildScratch& s, FPDF_FONT font, unsigned u, const
     if (!gp || FPDFGlyphPath_CountGlyphSegments(gp) <= 0) return;
     slughorn::Atlas::ShapeInfo info;
     try {
-        glyph_outline(gp, info.curves);
+        std::vector<PathSeg> segs;
+        glyph_segments(gp, segs);
+        outline_from_segments(segs, GLYPH_TOLERANCE, info.curves);
         if (!info.curves.empty()) s.atlas->addShape(key, info);
     } catch (const std::exception&) {
         // a malformed outline loses only this glyph

@@ -183,6 +183,12 @@ void strokes_flush();
 void shape_add(const std::string& name, std::vector<slughorn::Atlas::Curve>&& curves, const Mat& M,
                uint32_t color);
 
+// The filled outline of path segments as quadratics (nonzero): a move or a first line opens a
+// sub-path, curve points come in threes, a close flag or the next move closes the sub-path with
+// a line back to its start. Throws the decomposer's error on a non-finite coordinate.
+void outline_from_segments(const std::vector<PathSeg>& segs, float tolerance,
+                           std::vector<slughorn::Atlas::Curve>& out);
+
 // Snap corners, straight edges and dash candidates of one path.
 void snap_collect_path(const std::vector<PathSeg>& segs, bool filled, bool stroked);
 // Line mode: true when the stroke yields line records (moves and lines only, at least one

@@ -105,46 +105,6 @@ static void batch_add_split(Curves&& curves, uint32_t color) {
     batch_add(Curves(curves.begin() + chunk, curves.end()), color);
 }
 
-static void close_fill(slughorn::CurveDecomposer& dec, float sx, float sy) {
-    if (std::fabs(dec.curX - sx) > 1e-6f || std::fabs(dec.curY - sy) > 1e-6f) dec.lineTo(sx, sy);
-}
-
-// Filled outline of the path, nonzero; throws on a non-finite coordinate.
-static void fill_curves(const std::vector<PathSeg>& segs, Curves& out) {
-    slughorn::CurveDecomposer dec(out, FILL_TOLERANCE);
-    bool open = false;
-    float sx = 0, sy = 0;
-    P c[3];
-    int nc = 0;
-    for (const PathSeg& g : segs) {
-        float x = (float)g.x, y = (float)g.y;
-        if (g.type == FPDF_SEGMENT_MOVETO || (g.type == FPDF_SEGMENT_LINETO && !open)) {
-            if (open) close_fill(dec, sx, sy);
-            if (!std::isfinite(x) || !std::isfinite(y))
-                throw std::runtime_error("CurveDecomposer: non-finite coordinate in path data");
-            dec.curX = sx = x;
-            dec.curY = sy = y;
-            open = true;
-            nc = 0;
-        } else if (g.type == FPDF_SEGMENT_LINETO) {
-            dec.lineTo(x, y);
-            nc = 0;
-        } else if (g.type == FPDF_SEGMENT_BEZIERTO) {
-            c[nc] = {g.x, g.y};
-            if (++nc == 3) {
-                dec.cubicTo((float)c[0].x, (float)c[0].y, (float)c[1].x, (float)c[1].y,
-                            (float)c[2].x, (float)c[2].y);
-                nc = 0;
-            }
-        }
-        if (g.close && open) {
-            close_fill(dec, sx, sy);
-            open = false;
-        }
-    }
-    if (open) close_fill(dec, sx, sy);
-}
-
 static std::vector<SubPath> stroke_subpaths(const std::vector<PathSeg>& segs) {
     std::vector<SubPath> out;
     SubPath cur;
@@ -209,7 +169,7 @@ void paths_process(FPDF_PAGEOBJECT obj, const Mat& M) {
     StrokeStyle st;
     bool strokeAsLines = false;
     try {
-        if (doFill) fill_curves(segs, fillC);
+        if (doFill) outline_from_segments(segs, FILL_TOLERANCE, fillC);
         if (doStroke) {
             double det = std::sqrt(std::fabs(M.a * M.d - M.b * M.c));
             float w = 1;

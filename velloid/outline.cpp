@@ -1,0 +1,45 @@
+// Filled outlines of paths and glyphs: one decomposition for both.
+#include <cmath>
+#include <stdexcept>
+
+#include "lib_state.h"
+
+// Closes the open sub-path with a line back to its start when it is not already there.
+static void close_subpath(slughorn::CurveDecomposer& dec, float sx, float sy) {
+    if (std::fabs(dec.curX - sx) > 1e-6f || std::fabs(dec.curY - sy) > 1e-6f) dec.lineTo(sx, sy);
+}
+
+void outline_from_segments(const std::vector<PathSeg>& segs, float tolerance,
+                           std::vector<slughorn::Atlas::Curve>& out) {
+    slughorn::CurveDecomposer dec(out, tolerance);
+    bool open = false;
+    float sx = 0, sy = 0;
+    float cx[3], cy[3];
+    int nc = 0;
+    for (const PathSeg& g : segs) {
+        float x = (float)g.x, y = (float)g.y;
+        if (g.type == FPDF_SEGMENT_MOVETO || (g.type == FPDF_SEGMENT_LINETO && !open)) {
+            if (open) close_subpath(dec, sx, sy);
+            if (!std::isfinite(x) || !std::isfinite(y))
+                throw std::runtime_error("CurveDecomposer: non-finite coordinate in path data");
+            dec.curX = sx = x;
+            dec.curY = sy = y;
+            open = true;
+            nc = 0;
+        } else if (g.type == FPDF_SEGMENT_LINETO) {
+            dec.lineTo(x, y);
+            nc = 0;
+        } else if (g.type == FPDF_SEGMENT_BEZIERTO) {
+            cx[nc] = x, cy[nc] = y;
+            if (++nc == 3) {
+                dec.cubicTo(cx[0], cy[0], cx[1], cy[1], cx[2], cy[2]);
+                nc = 0;
+            }
+        }
+        if (g.close && open) {
+            close_subpath(dec, sx, sy);
+            open = false;
+        }
+    }
+    if (open) close_subpath(dec, sx, sy);
+}
