@@ -207,8 +207,9 @@ void PdfView_clamp(PdfView* v, PdfArea a) {
     if (v->origin_y > y1) v->origin_y = y1;
 }
 
-static void pan_script(PdfView* v) {
-    int back = ((v->frames + 1) / 90) % 2 == 1;
+// frame: the frame counter before this frame's increment.
+static void pan_script(PdfView* v, int frame) {
+    int back = ((frame + 1) / 90) % 2 == 1;
     v->origin_x += (back ? -6 : 6) * 1000;
     v->origin_y += (back ? -3 : 3) * 1000;
     zemui_invalidate();
@@ -225,7 +226,7 @@ void PdfView_bench(PdfView* v, PdfArea a) {
     int phase = 0;
     if (f >= 40 && f < 400) {
         phase = 1;
-        pan_script(v);
+        pan_script(v, f);
     } else if (f >= 400 && f < 760) {
         phase = 2;
         if (f % 6 == 0) PdfView_zoom_smooth(v, a.x + a.w / 3, a.y + a.h / 3, f < 580 ? 1150 : 870);
@@ -252,7 +253,7 @@ static void automation(PdfView* v, PdfArea a) {
         PdfView_zoom_at(v, a.x + a.w / 3, a.y + a.h / 3, atoi(getenv("VEMORA_ZOOM_STRETCH")));
     v->frames++;
     if (getenv("VEMORA_SHOT") && f == 39) zemui_request_screenshot();
-    if (getenv("VEMORA_PAN") && f >= 40 && v->loaded) pan_script(v);
+    if (getenv("VEMORA_PAN") && f >= 40 && v->loaded) pan_script(v, f);
     if (getenv("VEMORA_WALK") && v->loaded) {
         if (v->frames % 30 == 0) PdfView_load_page(v, (v->page + 1) % v->page_count, a);
         zemui_invalidate();
