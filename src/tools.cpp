@@ -1,4 +1,5 @@
-// Measuring tools as the frame pipeline sees them: no tool takes the mouse or the keyboard yet.
+// Measuring tools and their file as the frame pipeline sees them: no tool takes the mouse or the
+// keyboard yet.
 #include "app.h"
 #include "pageview.h"
 
@@ -9,3 +10,10 @@ void tools_pre(int x, int y, int w, int h) {
 }
 void shapes_post(int x, int y, int w, int h) { (void)x, (void)y, (void)w, (void)h; }
 void tools_draw(int x, int y, int w, int h) { (void)x, (void)y, (void)w, (void)h; }
+
+// The per-document measurement file: nothing to save while no measurement exists.
+int ss_dirty(void) { return 0; }
+unsigned ss_sum(void) { return 0; }
+unsigned ss_saved_sum(void) { return 0; }
+int ss_opens(void) { return 0; }
+void ss_save(void) {}
