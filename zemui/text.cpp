@@ -115,16 +115,21 @@ static void zem_slot_uv(const ZemAtlas* a, int slot, float uv[4]) {
   uv[3] = ch * (row + 1) / a->height;
 }
 
+// The glyph of the character at text[*at] (prepared in the atlas); *at moves past it.
+static const ZemGlyph* next_glyph(ZemAtlas* a, const char* text, int* at) {
+  int n;
+  int c = zem_utf8_decode(text + *at, &n);
+  *at += n;
+  return &a->glyphs[zemui_glyph_prepare(c)];
+}
+
 void zemui_draw_atlas_text(const char* text, int x, int y) {
   if (!text) return;
   ZemAtlas* a = zem_text_atlas();
   if (!a) return;
   int pen = x;
   for (int at = 0; text[at];) {
-    int n;
-    int c = zem_utf8_decode(text + at, &n);
-    at += n;
-    const ZemGlyph* g = &a->glyphs[zemui_glyph_prepare(c)];
+    const ZemGlyph* g = next_glyph(a, text, &at);
     if (g->slot >= 0) {
       float uv[4];
       zem_slot_uv(a, g->slot, uv);
@@ -148,10 +153,7 @@ void zemui_draw_atlas_text_vertical(const char* text, int x, int y) {
   shape.mode = ZEM_MODE_GLYPH;
   for (int i = 0; i < 4; i++) shape.color[i] = g_fill_rgba[i] / 255.0f;
   for (int at = 0; text[at];) {
-    int n;
-    int c = zem_utf8_decode(text + at, &n);
-    at += n;
-    const ZemGlyph* g = &a->glyphs[zemui_glyph_prepare(c)];
+    const ZemGlyph* g = next_glyph(a, text, &at);
     if (g->slot >= 0) {
       float r[4];
       zem_slot_uv(a, g->slot, r);
