@@ -24,9 +24,7 @@ static void load_content(const std::string& content, const std::string& res = ""
     FixturePage p;
     p.content = content;
     p.extraResources = res;
-    std::string path = fixture_write("glyphs.pdf", fixture_pdf({p}));
-    ASSERT_EQ(velloid_open(path.c_str()), 1);
-    ASSERT_EQ(velloid_load_page(0), 0);
+    ASSERT_TRUE(load_fixture_page("glyphs.pdf", p));
 }
 
 TEST(Glyphs, PlacementsPerCharacterAndOutlinesPerKey) {

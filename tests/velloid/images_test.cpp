@@ -3,6 +3,7 @@
 
 #include "images.h"
 #include "pdf_fixture.h"
+#include "test_util.h"
 #include "velloid.h"
 
 TEST(Images, ConversionPerFormat) {
@@ -37,9 +38,7 @@ TEST(Images, InlineImageIsPlacedOnItsUnitSquare) {
     FixturePage p;
     // A 2x1 gray image scaled to 100 x 50 points at (50, 60).
     p.content = "q 100 0 0 50 50 60 cm BI /W 2 /H 1 /CS /G /BPC 8 ID \x40\xC0 EI Q";
-    std::string path = fixture_write("image.pdf", fixture_pdf({p}));
-    ASSERT_EQ(velloid_open(path.c_str()), 1);
-    ASSERT_EQ(velloid_load_page(0), 0);
+    ASSERT_TRUE(load_fixture_page("image.pdf", p));
     ASSERT_EQ(velloid_image_count(), 1);
     VelloidImage img;
     ASSERT_EQ(velloid_image(0, &img), 1);

@@ -173,9 +173,7 @@ TEST(Snap, NearestCornerWithinTheRadius) {
     FixturePage p;
     // Corners: (100,100) (200,100) (200,200) then a second path at (100,100) again and (110,100).
     p.content = "100 100 m 200 100 l 200 200 l S 100 100 m 110 100 l 110 110 l S";
-    std::string path = fixture_write("snap.pdf", fixture_pdf({p}));
-    ASSERT_EQ(velloid_open(path.c_str()), 1);
-    ASSERT_EQ(velloid_load_page(0), 0);
+    ASSERT_TRUE(load_fixture_page("snap.pdf", p));
     struct Case {
         float x, y, r;
         int found;
@@ -202,9 +200,7 @@ TEST(Snap, RotatedPageAnswersInDisplayedOrientation) {
     FixturePage p;
     p.w = 300, p.h = 500, p.rotate = 90;
     p.content = "10 20 m 50 20 l 50 60 l S";
-    std::string path = fixture_write("snaprot.pdf", fixture_pdf({p}));
-    ASSERT_EQ(velloid_open(path.c_str()), 1);
-    ASSERT_EQ(velloid_load_page(0), 0);
+    ASSERT_TRUE(load_fixture_page("snaprot.pdf", p));
     float x, y;
     // Quarter turn clockwise: displayed (y, W - x) = (20, 290).
     ASSERT_EQ(velloid_snap(20, 290, 0.5f, &x, &y), 1);

@@ -31,9 +31,7 @@ TEST(Open, DisplayedPageSizeFollowsTheRotation) {
         FixturePage p;
         p.w = 300, p.h = 500, p.rotate = c.rotate;
         p.content = "BT /F1 12 Tf 10 10 Td (x) Tj ET";
-        std::string path = fixture_write("rot.pdf", fixture_pdf({p}));
-        ASSERT_EQ(velloid_open(path.c_str()), 1);
-        ASSERT_EQ(velloid_load_page(0), 0);
+        ASSERT_TRUE(load_fixture_page("rot.pdf", p));
         EXPECT_EQ(velloid_page_width(), c.w) << c.rotate;
         EXPECT_EQ(velloid_page_height(), c.h) << c.rotate;
         velloid_close();
@@ -43,9 +41,7 @@ TEST(Open, DisplayedPageSizeFollowsTheRotation) {
 TEST(Open, StatisticsLineHasItsFixedFormat) {
     FixturePage p;
     p.content = "BT /F1 12 Tf 72 700 Td (Hello) Tj ET";
-    std::string path = fixture_write("stats.pdf", fixture_pdf({p}));
-    ASSERT_EQ(velloid_open(path.c_str()), 1);
-    ASSERT_EQ(velloid_load_page(0), 0);
+    ASSERT_TRUE(load_fixture_page("stats.pdf", p));
     std::string s = velloid_stats();
     EXPECT_TRUE(std::regex_match(
         s, std::regex("\\d+ instances \\+ 0 lines \\(0 fills, 0 strokes, 5 glyphs\\); 0 images, "

@@ -4,7 +4,14 @@
 #include <chrono>
 #include <thread>
 
+#include "pdf_fixture.h"
 #include "velloid.h"
+
+// Writes a one-page fixture document and makes its page current; false when that fails.
+inline bool load_fixture_page(const std::string& name, const FixturePage& page) {
+    std::string path = fixture_write(name, fixture_pdf({page}));
+    return velloid_open(path.c_str()) == 1 && velloid_load_page(0) == 0;
+}
 
 // Waits until the worker has nothing queued or running (see the page_stats tool).
 inline void wait_worker_idle(int page, int count) {
