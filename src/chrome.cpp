@@ -1,5 +1,7 @@
 // Window chrome and toolbar: title bar, window buttons, resize edges and the window ring.
-#include "app.h"
+#include "chrome.h"
+
+int g_hl_x[9], g_hl_w[9];
 
 void build_resize_edges(int w, int h) { (void)w, (void)h; }
 void build_titlebar(int w) { (void)w; }

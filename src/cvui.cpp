@@ -1,5 +1,5 @@
 // The floating page controls over the page area.
-#include "app.h"
+#include "cvui.h"
 
 void cvui_pre(int x, int y, int w, int h) { (void)x, (void)y, (void)w, (void)h; }
 void cvui_draw(int x, int y, int h, int dirty) { (void)x, (void)y, (void)h, (void)dirty; }

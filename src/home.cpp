@@ -1,5 +1,7 @@
 // The home screen shown while no document is open.
-#include "app.h"
+#include "home.h"
+
+int g_hm_list = 0;
 
 int home_sync(void) { return 0; }
 int home_search_focused(void) { return 0; }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "hud.h"
 #include "zemui.h"
 
 long long g_hud_t0 = 0, g_hud_frame_us = 0;

@@ -5,25 +5,28 @@
 #include <cstring>
 
 #include "app.h"
+#include "bugreport_ui.h"
+#include "chrome.h"
+#include "cvui.h"
+#include "home.h"
+#include "hud.h"
 #include "pageview.h"
-#include "pdf.h"
-#include "toolkit.h"
+#include "settings.h"
+#include "tabs.h"
+#include "tools.h"
+#include "tutorial.h"
+#include "update_client.h"
 #include "zemui.h"
 #include "zemui_draw.h"
+#include "zemui_pdf.h"
 
 Context ui;
 App g_core;
 int g_dark = 0;
 int g_win_chrome = 0;
 int RADIUS_WINDOW = 14;
-int g_tab_h = 0;
-int g_tut_seen = 0;
-int g_hm_list = 0;
 int g_core_frames = 0;
 long long g_frame_prev_ms = 0;
-int g_hl_x[9], g_hl_w[9];
-
-enum { TAG_MAIN = 1, TAG_CHROME = 2, TAG_HOME = 3, TAG_BUGREPORT_UI = 4, TAG_TOOLS = 5 };
 
 void App_init(App* a) {
     a->dark = 1;
@@ -62,19 +65,19 @@ void menu_dispatch(void) {
     if (!cmd) return;
     PdfArea a = page_area();
     int cx = SIDEBAR_W + a.w / 2, cy = a.y + a.h / 2;
-    if (cmd == 1) PdfView_open(&pv, zemui_pdf_open_dialog(), a);
-    if (cmd == 8) {
+    if (cmd == ZEMUI_MENU_OPEN) PdfView_open(&pv, zemui_pdf_open_dialog(), a);
+    if (cmd == ZEMUI_MENU_TUTORIAL) {
         if (tut_running()) tut_finish();
         else tut_start();
     }
     if (!pv.loaded) return;
     switch (cmd) {
-    case 2: PdfView_close(&pv); break;
-    case 3: PdfView_step_page(&pv, -1, a); break;
-    case 4: PdfView_step_page(&pv, +1, a); break;
-    case 5: PdfView_zoom_smooth(&pv, cx, cy, 800); break;
-    case 6: PdfView_zoom_smooth(&pv, cx, cy, 1250); break;
-    case 7: PdfView_fit(&pv, a); break;
+    case ZEMUI_MENU_CLOSE: PdfView_close(&pv); break;
+    case ZEMUI_MENU_PREV_PAGE: PdfView_step_page(&pv, -1, a); break;
+    case ZEMUI_MENU_NEXT_PAGE: PdfView_step_page(&pv, +1, a); break;
+    case ZEMUI_MENU_ZOOM_OUT: PdfView_zoom_smooth(&pv, cx, cy, 800); break;
+    case ZEMUI_MENU_ZOOM_IN: PdfView_zoom_smooth(&pv, cx, cy, 1250); break;
+    case ZEMUI_MENU_FIT: PdfView_fit(&pv, a); break;
     default: break;
     }
 }
@@ -173,11 +176,7 @@ void on_draw(void) {
 
 void on_terminate(void) {
     if (ss_dirty() || ss_sum() != ss_saved_sum()) ss_save();
-    if (g_core.win_w <= 0 || g_core.win_h <= 0) return;
-    disk_mkdir_p(zemui_app_data_dir());
-    std::string text = persist_format(g_core.dark, g_core.win_x, g_core.win_y, g_core.win_w, g_core.win_h);
-    disk_write_file(persist_settings_path(), text);
-    persist_clear_dirty();
+    persist_flush(g_core.dark, g_core.win_x, g_core.win_y, g_core.win_w, g_core.win_h);
 }
 
 int main(int argc, char** argv) {
@@ -195,19 +194,14 @@ int main(int argc, char** argv) {
     hud_register_file("bugreport_ui", TAG_BUGREPORT_UI);
     hud_register_file("tools", TAG_TOOLS);
 
-    std::string settings = disk_read_file(persist_settings_path());
-    persist_parse_recent(settings);
-    const char* t = strstr(settings.c_str(), "tutorial=");
-    g_tut_seen = t && atoi(t + 9) == 1;
-    const char* hl = strstr(settings.c_str(), "home_list=");
-    g_hm_list = hl && atoi(hl + 10) == 1;
-    int dark = 1, x = 0, y = 0, w = 0, h = 0;
-    if (persist_parse_text(settings, &dark, &x, &y, &w, &h)) {
-        g_core.dark = dark != 0;
-        if (w > 319 && h > 239) {
-            g_core.win_w = w;
-            g_core.win_h = h;
-            if (x >= 0 && y >= 0) zemui_set_initial_window_position(x, y);
+    Settings saved;
+    persist_load(&saved);
+    if (saved.ok) {
+        g_core.dark = saved.dark != 0;
+        if (saved.win_w > 319 && saved.win_h > 239) {
+            g_core.win_w = saved.win_w;
+            g_core.win_h = saved.win_h;
+            if (saved.win_x >= 0 && saved.win_y >= 0) zemui_set_initial_window_position(saved.win_x, saved.win_y);
         }
     }
     zemui_build_font_atlas(FONT_SIZE);

@@ -6,16 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pdf.h"
-#include "pdf_draw.h"
+#include "pageview_script.h"
 #include "zemui.h"
 #include "zemui_draw.h"
+#include "zemui_pdf.h"
 
 PdfView pv;
 std::vector<int> g_pv_zoom, g_pv_ox, g_pv_oy;
-
-static int pv_bench_prev_us_valid = 0;
-static long long pv_bench_prev_us = 0;
 
 static int imin(int a, int b) { return a < b ? a : b; }
 static int imax(int a, int b) { return a > b ? a : b; }
@@ -207,59 +204,6 @@ void PdfView_clamp(PdfView* v, PdfArea a) {
     if (v->origin_y > y1) v->origin_y = y1;
 }
 
-// frame: the frame counter before this frame's increment.
-static void pan_script(PdfView* v, int frame) {
-    int back = ((frame + 1) / 90) % 2 == 1;
-    v->origin_x += (back ? -6 : 6) * 1000;
-    v->origin_y += (back ? -3 : 3) * 1000;
-    zemui_invalidate();
-}
-
-void PdfView_bench(PdfView* v, PdfArea a) {
-    if (!getenv("VEMORA_BENCH") || !v->loaded) return;
-    int f = v->frames;
-    long long now = zemui_now_us();
-    long long dt = pv_bench_prev_us_valid ? now - pv_bench_prev_us : -1;
-    pv_bench_prev_us = now;
-    pv_bench_prev_us_valid = 1;
-    zemui_invalidate();
-    int phase = 0;
-    if (f >= 40 && f < 400) {
-        phase = 1;
-        pan_script(v, f);
-    } else if (f >= 400 && f < 760) {
-        phase = 2;
-        if (f % 6 == 0) PdfView_zoom_smooth(v, a.x + a.w / 3, a.y + a.h / 3, f < 580 ? 1150 : 870);
-    } else if (f >= 760 && f < 1360) {
-        phase = 3;
-        if (f == 760) PdfView_fit(v, a);
-        if (f % 20 == 0) PdfView_load_page(v, (v->page + 1) % v->page_count, a);
-    } else if (f == 1360) {
-        printf("B done\n");
-        fflush(stdout);
-        zemui_window_close();
-    }
-    if (phase && dt >= 0) printf("B %d %lld\n", phase, dt);
-}
-
-static void automation(PdfView* v, PdfArea a) {
-    int f = v->frames;
-    if (getenv("VEMORA_PAGE") && f == 1 && v->loaded) PdfView_load_now(v, atoi(getenv("VEMORA_PAGE")), a);
-    if (getenv("VEMORA_SHOT") && !getenv("VEMORA_ZOOM") && f == 20) PdfView_fit(v, a);
-    PdfView_poll_pending(v);
-    PdfView_bench(v, a);
-    if (getenv("VEMORA_ZOOM") && f == 20) PdfView_zoom_at(v, a.x + a.w / 3, a.y + a.h / 5, 8000);
-    if (getenv("VEMORA_ZOOM_STRETCH") && (f == 38 || f == 39))
-        PdfView_zoom_at(v, a.x + a.w / 3, a.y + a.h / 3, atoi(getenv("VEMORA_ZOOM_STRETCH")));
-    v->frames++;
-    if (getenv("VEMORA_SHOT") && f == 39) zemui_request_screenshot();
-    if (getenv("VEMORA_PAN") && f >= 40 && v->loaded) pan_script(v, f);
-    if (getenv("VEMORA_WALK") && v->loaded) {
-        if (v->frames % 30 == 0) PdfView_load_page(v, (v->page + 1) % v->page_count, a);
-        zemui_invalidate();
-    }
-}
-
 static bool mouse_inside(PdfArea a, int mx, int my) {
     return mx >= a.x && mx < a.x + a.w && my >= a.y && my < a.y + a.h;
 }
@@ -274,7 +218,7 @@ void PdfView_frame(PdfView* v, PdfArea a) {
         std::string p(opened);
         PdfView_open(v, p.c_str(), a);
     }
-    automation(v, a);
+    PdfView_script(v, a);
 
     const char* typed = zemui_input_text();
     if (typed && strlen(typed) == 1 && !v->keyboard_taken) {
@@ -297,8 +241,8 @@ void PdfView_frame(PdfView* v, PdfArea a) {
     }
     if (v->loaded && !v->keyboard_taken) {
         unsigned keys = zemui_key_pressed();
-        if ((keys & 64) && v->page + 1 < v->page_count) PdfView_load_page(v, v->page + 1, a);
-        if ((keys & 32) && v->page > 0) PdfView_load_page(v, v->page - 1, a);
+        if ((keys & ZEMUI_KEY_RIGHT) && v->page + 1 < v->page_count) PdfView_load_page(v, v->page + 1, a);
+        if ((keys & ZEMUI_KEY_LEFT) && v->page > 0) PdfView_load_page(v, v->page - 1, a);
     }
     if (!v->loaded) return;
 
@@ -332,7 +276,7 @@ void PdfView_frame(PdfView* v, PdfArea a) {
         int p = zemui_scroll_px_y(), wv = zemui_scroll_dy(), h = zemui_scroll_dx();
         int F = p != 0 ? p : wv;
         int mods = zemui_key_down();
-        bool ctrl = mods & 2, shift = mods & 1;
+        bool ctrl = mods & ZEMUI_MOD_CTRL, shift = mods & ZEMUI_MOD_SHIFT;
         if (F != 0 || h != 0) {
             if (ctrl || (p == 0 && wv != 0 && !shift)) {
                 int G = F * (p != 0 ? 6 : 100);
@@ -357,10 +301,12 @@ void PdfView_frame(PdfView* v, PdfArea a) {
     PdfView_zoom_step(v);
     PdfView_clamp(v, a);
 
-    // The page's white paper, clipped to the area, then the page itself.
-    int W = zemui_pdf_muldiv(v->page_w, v->zoom, 1000000), H = zemui_pdf_muldiv(v->page_h, v->zoom, 1000000);
-    int px0 = imax(v->origin_x / 1000, a.x), py0 = imax(v->origin_y / 1000, a.y);
-    int px1 = imin(v->origin_x / 1000 + W, a.x + a.w), py1 = imin(v->origin_y / 1000 + H, a.y + a.h);
+    // The page's white paper, clipped to the area, then the page itself: the client places both
+    // with one rounding, so they meet.
+    int r[4];
+    zemui_pdf_page_rect(v->origin_x, v->origin_y, v->zoom, r);
+    int px0 = imax(r[0], a.x), py0 = imax(r[1], a.y);
+    int px1 = imin(r[0] + r[2], a.x + a.w), py1 = imin(r[1] + r[3], a.y + a.h);
     if (px1 > px0 && py1 > py0) {
         zemui_set_fill(0xffffff);
         zemui_fill_rect(px0, py0, px1 - px0, py1 - py0);

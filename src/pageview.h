@@ -54,6 +54,5 @@ void PdfView_zoom_smooth(PdfView* v, int x, int y, int factor);
 void PdfView_zoom_step(PdfView* v);
 void PdfView_clamp(PdfView* v, PdfArea a);
 void PdfView_frame(PdfView* v, PdfArea a);
-void PdfView_bench(PdfView* v, PdfArea a);
 
 #endif

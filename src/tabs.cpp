@@ -1,5 +1,7 @@
 // Document tabs as the frame pipeline sees them: the open document is the only one, no strip.
-#include "app.h"
+#include "tabs.h"
+
+int g_tab_h = 0;
 
 void tabs_sync(void) { g_tab_h = 0; }
 int tabs_count(void) { return 0; }

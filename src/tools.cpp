@@ -1,6 +1,6 @@
 // Measuring tools and their file as the frame pipeline sees them: no tool takes the mouse or the
 // keyboard yet.
-#include "app.h"
+#include "tools.h"
 #include "pageview.h"
 
 void tools_pre(int x, int y, int w, int h) {

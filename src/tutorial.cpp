@@ -1,7 +1,8 @@
 // The guided tour's state as the frame pipeline sees it: started on request or on the sixth
 // frame of a first run, drawn over everything but the bug form.
-#include "app.h"
+#include "tutorial.h"
 
+int g_tut_seen = 0;
 static int g_tut_on = 0;
 
 void tut_start(void) { g_tut_on = 1; }

@@ -1,5 +1,5 @@
 // The update client's title-bar chip and release-notes card: nothing to show without an update.
-#include "app.h"
+#include "update_client.h"
 
 void upd_input(void) {}
 void upd_draw(void) {}

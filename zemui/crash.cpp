@@ -44,21 +44,6 @@ static int crash_dir_config(void) {
   return 1;
 }
 
-// mkdir -p with a fixed buffer: only async-signal-safe calls.
-static void make_dirs(const char *path) {
-  char buf[1024];
-  size_t n = strlen(path);
-  if (n >= sizeof buf) return;
-  memcpy(buf, path, n + 1);
-  for (size_t i = 1; i <= n; i++) {
-    if (buf[i] != '/' && buf[i] != 0) continue;
-    char c = buf[i];
-    buf[i] = 0;
-    mkdir(buf, 0700);
-    buf[i] = c;
-  }
-}
-
 static void write_str(int fd, const char *s) {
   size_t n = strlen(s);
   while (n > 0) {
@@ -70,7 +55,7 @@ static void write_str(int fd, const char *s) {
 }
 
 static void zem_crash_filter(int sig, siginfo_t *info, void *) {
-  make_dirs(g_crash_dir);
+  zemui_mkdir_p(g_crash_dir);
   int fd = open(g_crash_path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd >= 0) {
     char line[1400];

@@ -12,22 +12,6 @@ static char g_exe_path[1024];
 static char g_exe_dir[1024];
 static char g_data_dir[1024];
 
-// Creates path and its missing parents; an existing directory counts as success.
-static int make_dirs(const char *path) {
-  char buf[1024];
-  size_t n = strlen(path);
-  if (n == 0 || n >= sizeof buf) return -1;
-  memcpy(buf, path, n + 1);
-  for (size_t i = 1; i <= n; i++) {
-    if (buf[i] != '/' && buf[i] != 0) continue;
-    char c = buf[i];
-    buf[i] = 0;
-    if (mkdir(buf, 0700) != 0 && errno != EEXIST) return -1;
-    buf[i] = c;
-  }
-  return 0;
-}
-
 const char *zemui_exe_path(void) {
   ssize_t n = readlink("/proc/self/exe", g_exe_path, sizeof g_exe_path - 1);
   g_exe_path[n > 0 && n < (ssize_t)sizeof g_exe_path - 1 ? n : 0] = 0;
@@ -76,6 +60,6 @@ const char *zemui_app_data_dir(void) {
     return g_data_dir;
   }
   // A folder that cannot be made is still returned; the files written into it fail on their own.
-  make_dirs(g_data_dir);
+  zemui_mkdir_p(g_data_dir);
   return g_data_dir;
 }

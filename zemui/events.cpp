@@ -11,15 +11,15 @@
 static int g_key_mods;
 
 static int mods_of(Uint16 kmod) {
-  return (kmod & KMOD_SHIFT ? ZEM_MOD_SHIFT : 0) | (kmod & KMOD_CTRL ? ZEM_MOD_CTRL : 0) |
-         (kmod & KMOD_ALT ? ZEM_MOD_ALT : 0);
+  return (kmod & KMOD_SHIFT ? ZEMUI_MOD_SHIFT : 0) | (kmod & KMOD_CTRL ? ZEMUI_MOD_CTRL : 0) |
+         (kmod & KMOD_ALT ? ZEMUI_MOD_ALT : 0);
 }
 
 static int button_bit(Uint8 button) {
   switch (button) {
-  case SDL_BUTTON_LEFT: return ZEM_BTN_LEFT;
-  case SDL_BUTTON_RIGHT: return ZEM_BTN_RIGHT;
-  case SDL_BUTTON_MIDDLE: return ZEM_BTN_MIDDLE;
+  case SDL_BUTTON_LEFT: return ZEMUI_BTN_LEFT;
+  case SDL_BUTTON_RIGHT: return ZEMUI_BTN_RIGHT;
+  case SDL_BUTTON_MIDDLE: return ZEMUI_BTN_MIDDLE;
   default: return 0;
   }
 }
@@ -128,7 +128,7 @@ int zem_handle_event(const SDL_Event *ev) {
     int mods = g_key_mods = mods_of(ev->key.keysym.mod);
     apply(zem_input_key_down(&g_input, ev->key.keysym.sym, mods));
     // SDL types no text for Tab; the input text still gets it, as a typed tab would arrive.
-    if (ev->key.keysym.sym == SDLK_TAB && !(mods & (ZEM_MOD_CTRL | ZEM_MOD_ALT)))
+    if (ev->key.keysym.sym == SDLK_TAB && !(mods & (ZEMUI_MOD_CTRL | ZEMUI_MOD_ALT)))
       apply(zem_input_char(&g_input, '\t', mods));
     break;
   }
@@ -138,7 +138,7 @@ int zem_handle_event(const SDL_Event *ev) {
     break;
   case SDL_TEXTINPUT:
     // X11 also types the character of Ctrl+digit or Alt+letter; those are shortcuts, not text.
-    if (!(g_key_mods & (ZEM_MOD_CTRL | ZEM_MOD_ALT))) typed_text(ev->text.text, g_key_mods);
+    if (!(g_key_mods & (ZEMUI_MOD_CTRL | ZEMUI_MOD_ALT))) typed_text(ev->text.text, g_key_mods);
     break;
   case SDL_DROPBEGIN: apply(zem_input_drop_begin(&g_input)); break;
   case SDL_DROPFILE:

@@ -285,11 +285,8 @@ void zem_sync_atlas_textures(void) {
     if (!a->in_use || !a->pixels) continue;
     if (!g_atlas_tex[i] || g_atlas_tex_w[i] != a->width || g_atlas_tex_h[i] != a->height) {
       if (g_atlas_tex[i]) glDeleteTextures(1, &g_atlas_tex[i]);
-      glGenTextures(1, &g_atlas_tex[i]);
-      glBindTexture(GL_TEXTURE_2D, g_atlas_tex[i]);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, a->width, a->height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                   nullptr);
+      g_atlas_tex[i] =
+          zem_gl_texture(GL_R8, a->width, a->height, GL_RED, GL_UNSIGNED_BYTE, nullptr, 0);
       g_atlas_tex_w[i] = a->width;
       g_atlas_tex_h[i] = a->height;
       a->dirty = 1;

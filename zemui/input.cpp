@@ -116,7 +116,7 @@ static int rich_code(int32_t key) {
 
 // Ctrl chords, tested in a fixed order; the first match wins.
 static void ctrl_chord(ZemInput *in, int32_t key, int mods) {
-  int shift = mods & ZEM_MOD_SHIFT, alt = mods & ZEM_MOD_ALT;
+  int shift = mods & ZEMUI_MOD_SHIFT, alt = mods & ZEMUI_MOD_ALT;
   int plain = !shift && !alt;
   if (key == 'r' && alt && !shift) in->task = 1;
   else if (key == 'f') in->cmd_f = alt ? 2 : shift ? 3 : 1;
@@ -163,18 +163,18 @@ int zem_input_key_down(ZemInput *in, int32_t key, int mods) {
     else in->cmd_clip = 11;
     return ZEM_FX_REDRAW;
   }
-  int ctrl = mods & ZEM_MOD_CTRL;
+  int ctrl = mods & ZEMUI_MOD_CTRL;
   if (ctrl) ctrl_chord(in, key, mods);
 
-  unsigned bit = key == SDLK_BACKSPACE ? ZEM_KEY_BACKSPACE
-                 : is_enter(key)       ? ZEM_KEY_ENTER
-                 : key == SDLK_LEFT    ? ZEM_KEY_LEFT
-                 : key == SDLK_RIGHT   ? ZEM_KEY_RIGHT
-                 : key == SDLK_ESCAPE  ? ZEM_KEY_ESCAPE
-                 : key == SDLK_DELETE  ? ZEM_KEY_DELETE
+  unsigned bit = key == SDLK_BACKSPACE ? ZEMUI_KEY_BACKSPACE
+                 : is_enter(key)       ? ZEMUI_KEY_ENTER
+                 : key == SDLK_LEFT    ? ZEMUI_KEY_LEFT
+                 : key == SDLK_RIGHT   ? ZEMUI_KEY_RIGHT
+                 : key == SDLK_ESCAPE  ? ZEMUI_KEY_ESCAPE
+                 : key == SDLK_DELETE  ? ZEMUI_KEY_DELETE
                                        : 0;
   in->key_pressed |= bit;
-  in->key_down = mods | (bit == ZEM_KEY_BACKSPACE || bit == ZEM_KEY_ENTER ? (int)bit : 0);
+  in->key_down = mods | (bit == ZEMUI_KEY_BACKSPACE || bit == ZEMUI_KEY_ENTER ? (int)bit : 0);
 
   // The grave-accent key is a shortcut only with Ctrl; every other named key only without it.
   if ((key == SDLK_BACKQUOTE) == (ctrl != 0)) {
@@ -225,7 +225,7 @@ int zem_input_char(ZemInput *in, uint32_t cp, int mods) {
     in->text_len += n;
     in->text[in->text_len] = 0;
   }
-  if (cp >= 32 && cp != 127 && !(mods & ZEM_MOD_CTRL)) zem_input_fire_rich(in, 0, mods, (int)cp);
+  if (cp >= 32 && cp != 127 && !(mods & ZEMUI_MOD_CTRL)) zem_input_fire_rich(in, 0, mods, (int)cp);
   return ZEM_FX_REDRAW;
 }
 

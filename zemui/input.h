@@ -3,17 +3,13 @@
 // The SDL pump (events.cpp) turns each event into one call below and carries out the returned
 // effects (mouse capture, a redraw); the public zemui_ getters read the one live record. Nothing
 // here calls SDL, so tests drive the rules with tables. Keys are SDL key codes (layout-mapped,
-// unshifted: SDLK_a == 'a'); modifier bits are ZEM_MOD_*.
+// unshifted: SDLK_a == 'a'); modifier, button and key bits are the public ZEMUI_* codes.
 #pragma once
 
 #include <stdint.h>
 
-enum { ZEM_MOD_SHIFT = 1, ZEM_MOD_CTRL = 2, ZEM_MOD_ALT = 4 };
-enum { ZEM_BTN_LEFT = 1, ZEM_BTN_RIGHT = 2, ZEM_BTN_MIDDLE = 4 };
-enum {
-  ZEM_KEY_BACKSPACE = 8, ZEM_KEY_ENTER = 16, ZEM_KEY_LEFT = 32, ZEM_KEY_RIGHT = 64,
-  ZEM_KEY_ESCAPE = 128, ZEM_KEY_DELETE = 256
-};
+#include "zemui.h"
+
 // Effects an event asks of the pump.
 enum { ZEM_FX_REDRAW = 1, ZEM_FX_CAPTURE = 2, ZEM_FX_RELEASE = 4 };
 enum { ZEM_TEXT_CAP = 1024, ZEM_RICH_QUEUE = 256 };

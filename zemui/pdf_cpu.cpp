@@ -1,6 +1,7 @@
 // The fallback back end's document: PDFium opened from the file's bytes, the current page, its
 // lazily built snap list and the tile rendering that the job thread and the page draw share.
 #include "pdf_internal.h"
+#include "zemui.h"
 
 #include <limits.h>
 #include <math.h>
@@ -28,35 +29,14 @@ static void snap_drop(void) {
 
 // [SECTION] Document and page -------------------------------------------------------------------
 
-// The whole file, or null (with *size 0 for an empty file). Larger than PDFium's int size fails.
-static uint8_t *read_file(const char *path, long *size, int *unreadable) {
-  *size = 0;
-  *unreadable = 0;
-  FILE *f = fopen(path, "rb");
-  if (!f) {
-    *unreadable = 1;
-    return nullptr;
-  }
-  uint8_t *bytes = nullptr;
-  long n = fseek(f, 0, SEEK_END) == 0 ? ftell(f) : -1;
-  if (n > 0 && n <= INT_MAX && fseek(f, 0, SEEK_SET) == 0) {
-    bytes = (uint8_t *)malloc((size_t)n);
-    if (bytes && fread(bytes, 1, (size_t)n, f) != (size_t)n) {
-      free(bytes);
-      bytes = nullptr;
-    }
-  }
-  fclose(f);
-  *size = bytes ? n : 0;
-  return bytes;
-}
-
 int cpu_open(const char *path) {
-  long size = 0;
-  int unreadable = 0;
-  uint8_t *bytes = read_file(path, &size, &unreadable);
-  if (unreadable) fprintf(stderr, "pdf: cannot read %s\n", path);
-  if (!bytes) return 0;
+  size_t size = 0;
+  // PDFium takes the size as an int.
+  uint8_t *bytes = (uint8_t *)zemui_read_file(path, INT_MAX, &size);
+  if (!bytes) {
+    fprintf(stderr, "pdf: cannot read %s\n", path);
+    return 0;
+  }
   cpu_close();
   std::lock_guard<std::recursive_mutex> hold(g_pdf_cs);
   FPDF_DOCUMENT doc = g_pdfium.LoadMemDocument(bytes, (int)size, nullptr);

@@ -1,11 +1,17 @@
-// pdf_internal.h — state shared by the page rendering client's own files (pdf_*.cpp), not for the
-// application: the run-time loader, the two function tables, the fallback document and the tile
-// geometry that the tests drive directly.
+// pdf_internal.h — the page rendering client's own files (pdf_*.cpp) and their tests, not the
+// application: the run-time loader, the two function tables, the client's state, the shared view
+// planning of both back ends, the vector upload, the fallback document and its tiles.
+//
+// Prefixes: pdfw_ the client's internals (binding, upload, fallback rendering), pdf_ the view
+// planning and tile geometry, cpu_ the fallback document, sl_ the vector page drawer (its own
+// header pdf_vector.h), tiles_ the fallback page drawer. One file, pdf_client.cpp, decides which
+// back end serves the open document.
 #pragma once
 
-#include "pdf.h"
 #include "pdfium_api.h"
+#include "rect.h"
 #include "velloid.h"
+#include "zemui_pdf.h"
 
 #include <atomic>
 #include <mutex>
@@ -88,6 +94,89 @@ extern int g_slug_ok;   // the library is loaded with every required export
 extern int g_use_slug;  // the open document is served by the library
 extern std::atomic<int> g_gen;
 
+// [SECTION] Binding (pdf_bind.cpp) -------------------------------------------------------------
+
+// Binds PDFium (program directory, then the system search) and libvelloid.so (program directory
+// only, unless ZEMUI_PDF_CPU starts with "1") once; later calls answer the first result. 1 = PDFium
+// is usable; a missing or incomplete libvelloid.so only leaves the vector back end off.
+int pdfw_init(void);
+// Test seam: points the library binding at another folder (closing any open document first) and
+// answers whether all required exports were found there. pdfw_init uses the program folder.
+int pdfw_bind_library(const char *dir);
+
+// [SECTION] Back end in use (pdf_client.cpp) ----------------------------------------------------
+
+// 1 when the environment variable is set and starts with c.
+int pdfw_env_starts(const char *name, char c);
+// 1 while the open document is served by the vector back end.
+int pdfw_gpu_active(void);
+// The fallback document's generation (changes with every open, close and page load).
+int pdfw_gen(void);
+
+// [SECTION] View planning of both back ends (pdf_plan.cpp) --------------------------------------
+//
+// Rectangles are device pixels with the origin top-left: "window pixels" on the window, "page
+// pixels" from the page's top-left corner at the current zoom.
+
+struct PdfPlace {
+  float s;         // pixels per point
+  ZemRect page;    // the whole page, window pixels
+  ZemRect vis;     // its visible part: canvas, UI clip and window met, window pixels
+};
+
+// The page's device rectangle for a page origin (thousandths of a logical pixel), zoom
+// (thousandths), page size (thousandths of a point) and device scale f. Both back ends and the
+// page's paper use this one rounding.
+ZemRect pdf_page_px(int page_x, int page_y, int zoom, int page_w, int page_h, float f);
+// The place for a canvas (logical pixels) inside the clip (window pixels x, y, w, h) of a
+// win_w x win_h window. 1 when some of the page is visible.
+int pdf_place(int x, int y, int w, int h, int page_x, int page_y, int zoom, int page_w,
+              int page_h, float f, const int clip[4], int win_w, int win_h, PdfPlace *p);
+// The visible part in page pixels.
+ZemRect pdf_place_visible_on_page(const PdfPlace *p);
+// What a retained image moving from `prev` to `next` (page pixels) must still draw after copying
+// their overlap: at most 4 non-empty strips (above, below, left, right of the overlap); without
+// `reuse` or without overlap, the one strip `next`. *overlap gets the copied part (w 0 if none).
+int pdf_plan_strips(ZemRect prev, int reuse, ZemRect next, ZemRect strips[4], ZemRect *overlap);
+
+// [SECTION] Vector page upload (pdf_upload.cpp) -------------------------------------------------
+
+// Needs the GL context current. 0 success (also with nothing to upload); 1 nothing to upload and
+// no shaders; 2 no shaders; 3 a texture side above 16384; 4 resource creation failed.
+int pdfw_gpu_upload(const void *curve, int cw, int ch, const void *band, int bw, int bh,
+                    const VelloidInst *instances, int count, int log2, float page_w, float page_h);
+// 0 success or nothing to add; 1 no shaders; 2 buffer creation failed; 3 buffer view failed;
+// 4 out of memory for the group copy.
+int pdfw_gpu_add_lines(const VelloidLine *lines, int n, const VelloidLineGroup *groups, int m);
+// 0 success; 1 table full (256), a side of 0 or above 16384, or no shaders; 2 texture failed.
+int pdfw_gpu_add_image(const VelloidImage *record, int width, int height, const uint8_t *pixels);
+void pdfw_gpu_clear(void);
+
+// GL object names of the uploaded page, 0 when absent, read by the vector page drawer. The curve
+// texture is GL_RGBA32F and the band texture GL_RG16UI (sample it with a usampler2D), both
+// NEAREST with a single level, 2^g_sl_log2 texels wide. Instances and lines are texture buffers
+// over the library's records, byte for byte: an instance is 5 GL_RGBA32UI texels (80 bytes), a
+// line 3 GL_RG32UI texels (24 bytes); floats come back with uintBitsToFloat. Images are GL_RGBA8
+// with mipmaps holding premultiplied colour.
+
+enum { ZEM_SL_MAX_IMAGES = 256, ZEM_SL_MAX_SIDE = 16384 };
+
+struct ZemSlugImage {
+  unsigned tex;
+  float m[6];  // unit square -> page space, as the library's image record
+};
+
+extern unsigned g_sl_curve_tex, g_sl_band_tex;
+extern unsigned g_sl_inst_buf, g_sl_inst_tex;
+extern unsigned g_sl_line_buf, g_sl_line_tex;
+extern int g_sl_count, g_sl_nlines, g_sl_ngroups, g_sl_nimg, g_sl_log2;
+extern VelloidLineGroup *g_sl_groups;
+extern ZemSlugImage g_sl_img[ZEM_SL_MAX_IMAGES];
+extern float g_sl_pw, g_sl_ph;
+// Incremented whenever the uploaded page, its lines or its images change; the drawer's retained
+// image is valid only for the generation it was drawn from.
+extern unsigned g_sl_gen;
+
 // [SECTION] Fallback document (pdf_cpu.cpp) -----------------------------------------------------
 
 // Page count, or 0 with "pdf: cannot read %s" for an unreadable file.
@@ -97,44 +186,47 @@ void cpu_close(void);
 int cpu_load_page(int page);
 // The fallback half of zemui_pdf_snap: 1 and the corner in thousandths of a point, y down.
 int cpu_snap(int x, int y, int r, int *out_x, int *out_y);
+// The fallback page's size in points, 0 without a page.
+float pdfw_page_w(void);
+float pdfw_page_h(void);
+// Renders the fallback page into a BGRA buffer of `stride` pixels a row. (x, y) is the page's
+// top-left corner in buffer pixels (minus the buffer's page-pixel origin), rectangles are in
+// buffer pixels and must lie inside it; the page is page_w x page_h pixels. 1 when every
+// rectangle was rendered; 0 without a fallback page or when `generation` is no longer current.
+int pdfw_render_rects(uint8_t *buffer, int stride, int x, int y, int page_w, int page_h,
+                      int generation, const int (*rects)[4], int count);
+// One rectangle covering a w x h buffer.
+int pdfw_render(uint8_t *buffer, int stride, int x, int y, int w, int h, int page_w, int page_h,
+                int generation);
 
-// [SECTION] Fallback tile geometry (pdf_tiles.cpp) ----------------------------------------------
+// [SECTION] Fallback tiles (pdf_tiles.cpp) ------------------------------------------------------
 
 enum { PDF_TILE_MAX = 8192, PDF_MARGIN_MIN = 256, PDF_MARGIN_MAX = 1024 };
 
-struct PdfRect {
-  int x, y, w, h;
-};
-
 // What the page texture holds, and what a job renders.
 struct PdfTileCache {
-  PdfRect r;       // page pixels
+  ZemRect r;       // page pixels
   int pw, ph;      // page size in pixels
   int keep;        // margin the view must keep from inner edges before a new render
   int gen;
 };
 struct PdfJob {
-  PdfRect r;
+  ZemRect r;
   int pw, ph, keep, gen;
   int reuse;       // copy the overlap with `prev` from the front buffer
-  PdfRect prev;
+  ZemRect prev;
 };
 
-// The page rectangle for a canvas (logical pixels), page origin (thousandths of a logical pixel),
-// zoom (thousandths) and device scale f: page origin and size in device pixels, and the visible
-// part in page pixels. 1 when the visible part is 1 .. 8192 pixels in both directions.
-int pdf_view_px(int x, int y, int w, int h, int page_x, int page_y, int zoom, float page_w_pt,
-                float page_h_pt, float f, PdfRect *page_dev, PdfRect *visible);
 // 1 when the cache (usable, same page size) still covers `visible` with its keep-margin.
-int pdf_cache_covers(const PdfTileCache *c, PdfRect visible, int pw, int ph);
+int pdf_cache_covers(const PdfTileCache *c, ZemRect visible, int pw, int ph);
 // The job for `visible`: margins only when the cache is usable, reuse when also of this size.
-PdfJob pdf_plan_job(const PdfTileCache *c, int usable, PdfRect visible, int pw, int ph, int gen);
-// Rectangles still to render after the overlap copy, in page pixels (at most 4: top, bottom,
-// left, right); *overlap gets the copied part (w = 0 when nothing is reused).
-int pdf_job_strips(const PdfJob *job, PdfRect strips[4], PdfRect *overlap);
+PdfJob pdf_plan_job(const PdfTileCache *c, int usable, ZemRect visible, int pw, int ph, int gen);
 // The job body: overlap copy from `front` (the previous rectangle's pixels) into `back`, then the
 // remaining strips rendered. 1 success.
 int pdf_job_run(const PdfJob *job, const uint8_t *front, uint8_t *back);
+// The fallback page in the placed view: renders what the view needs (synchronously when nothing
+// usable is cached, else on the job thread) and draws the cached bitmap.
+void tiles_draw_page(const PdfPlace *p);
 
 // [SECTION] Start-up path (pdf_dialog.cpp) ------------------------------------------------------
 

@@ -1,8 +1,8 @@
 // The vector back end's GPU upload: one library page at a time becomes the curve and band
 // textures, texture buffers over the instance and line records, a CPU copy of the line groups and
 // up to 256 image textures. The drawer of the vector page reads the g_sl_ globals.
-#include "pdf_internal.h"
-#include "zemui.h"
+#include "pdf_vector.h"
+#include "zem.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -47,10 +47,7 @@ static void delete_buffer(unsigned *buf) {
   *buf = 0;
 }
 
-static void page_changed(void) {
-  g_sl_gen++;
-  zem_slug_invalidate_cache();
-}
+static void page_changed(void) { g_sl_gen++; }
 
 // Without a context there is nothing to delete (and no GL call may be made).
 static void release_page(void) {
@@ -69,28 +66,12 @@ static void release_page(void) {
   page_changed();
 }
 
-void zemui_pdf_gpu_clear(void) {
+void pdfw_gpu_clear(void) {
   release_page();
   g_sl_pw = g_sl_ph = 0;
 }
 
 // [SECTION] Resources ---------------------------------------------------------------------------
-
-// Integer textures cannot be filtered, and a single level keeps the sampler complete.
-static unsigned make_texture(GLenum internal, int w, int h, GLenum format, GLenum type,
-                             const void *pixels) {
-  GLuint tex = 0;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, (GLint)internal, w, h, 0, format, type, pixels);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  return tex;
-}
 
 // A texture buffer over `bytes` of records read as `format` texels; 0 for the buffer on failure.
 static int make_record_buffer(const void *records, size_t bytes, GLenum format, unsigned *buf,
@@ -112,7 +93,7 @@ static int too_big(int side) { return side > ZEM_SL_MAX_SIDE; }
 
 // [SECTION] Upload ------------------------------------------------------------------------------
 
-int zemui_pdf_gpu_upload(const void *curve, int cw, int ch, const void *band, int bw, int bh,
+int pdfw_gpu_upload(const void *curve, int cw, int ch, const void *band, int bw, int bh,
                          const VelloidInst *instances, int count, int log2, float page_w,
                          float page_h) {
   int64_t t0 = zemui_now_us();
@@ -120,7 +101,7 @@ int zemui_pdf_gpu_upload(const void *curve, int cw, int ch, const void *band, in
   g_sl_pw = page_w;
   g_sl_ph = page_h;
   g_sl_log2 = log2;
-  int ready = zem_slug_prepare();
+  int ready = sl_prepare();
   if (!curve || !band || !instances || count <= 0) return ready ? 0 : 1;
   if (!ready) return 2;
   if (too_big(cw) || too_big(ch) || too_big(bw) || too_big(bh)) return 3;
@@ -130,10 +111,11 @@ int zemui_pdf_gpu_upload(const void *curve, int cw, int ch, const void *band, in
       (long long)count * INST_TEXELS > gl_max(GL_MAX_TEXTURE_BUFFER_SIZE))
     return 4;
 
-  gl_clear_errors();
-  g_sl_curve_tex = make_texture(GL_RGBA32F, cw, ch, GL_RGBA, GL_FLOAT, curve);
-  g_sl_band_tex = make_texture(GL_RG16UI, bw, bh, GL_RG_INTEGER, GL_UNSIGNED_SHORT, band);
-  int ok = glGetError() == GL_NO_ERROR &&
+  // Integer textures cannot be filtered.
+  g_sl_curve_tex = zem_gl_texture(GL_RGBA32F, cw, ch, GL_RGBA, GL_FLOAT, curve, ZEM_TEX_NEAREST);
+  g_sl_band_tex =
+      zem_gl_texture(GL_RG16UI, bw, bh, GL_RG_INTEGER, GL_UNSIGNED_SHORT, band, ZEM_TEX_NEAREST);
+  int ok = g_sl_curve_tex && g_sl_band_tex &&
            make_record_buffer(instances, (size_t)count * sizeof(VelloidInst), GL_RGBA32UI,
                               &g_sl_inst_buf, &g_sl_inst_tex) == 1;
   if (!ok) {
@@ -147,10 +129,10 @@ int zemui_pdf_gpu_upload(const void *curve, int cw, int ch, const void *band, in
   return 0;
 }
 
-int zemui_pdf_gpu_add_lines(const VelloidLine *lines, int n, const VelloidLineGroup *groups,
+int pdfw_gpu_add_lines(const VelloidLine *lines, int n, const VelloidLineGroup *groups,
                             int m) {
   if (!lines || !groups || n <= 0 || m <= 0) return 0;
-  if (!zem_slug_prepare()) return 1;
+  if (!sl_prepare()) return 1;
   if (!SDL_GL_GetCurrentContext() ||
       (long long)n * LINE_TEXELS > gl_max(GL_MAX_TEXTURE_BUFFER_SIZE))
     return 2;
@@ -178,30 +160,16 @@ int zemui_pdf_gpu_add_lines(const VelloidLine *lines, int n, const VelloidLineGr
   return 0;
 }
 
-int zemui_pdf_gpu_add_image(const VelloidImage *record, int width, int height,
+int pdfw_gpu_add_image(const VelloidImage *record, int width, int height,
                             const uint8_t *pixels) {
   if (g_sl_nimg >= ZEM_SL_MAX_IMAGES || width < 1 || height < 1 || too_big(width) ||
-      too_big(height) || !record || !pixels || !zem_slug_prepare())
+      too_big(height) || !record || !pixels || !sl_prepare())
     return 1;
   if (!SDL_GL_GetCurrentContext()) return 2;
-  gl_clear_errors();
-  GLuint tex = 0;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   // The pixels are premultiplied BGRA; GL_BGRA keeps them as they are.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
-  glGenerateMipmap(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  if (glGetError() != GL_NO_ERROR) {
-    glDeleteTextures(1, &tex);
-    return 2;
-  }
+  unsigned tex = zem_gl_texture(GL_RGBA8, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels,
+                                ZEM_TEX_LINEAR | ZEM_TEX_MIPMAPS | ZEM_TEX_CLAMP);
+  if (!tex) return 2;
   ZemSlugImage &img = g_sl_img[g_sl_nimg++];
   img.tex = tex;
   const float m[6] = {record->m0, record->m1, record->m2, record->m3, record->m4, record->m5};

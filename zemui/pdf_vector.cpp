@@ -1,8 +1,7 @@
 // The vector page on the window: each frame either draws the page straight onto the window or
 // keeps a retained page image (the visible part plus a margin, drawn once) and composites it
 // 1:1, so a frame with an unchanged view costs one quad and a pan draws only the strips that
-// come into view. The fallback back end draws its PDFium tiles instead.
-#include "pdf_draw.h"
+// come into view. A new upload changes g_sl_gen, which the image's record no longer matches.
 #include "pdf_vector.h"
 #include "render_internal.h"
 
@@ -15,8 +14,6 @@ static unsigned g_sl_c[2], g_sl_cfb[2];  // the two images and their framebuffer
 static int g_sl_cw, g_sl_ch;
 static int g_sl_cur;                     // index of the image that holds g_sl_ct
 static int g_sl_nocache = -1;            // ZEMUI_PDF_NOCACHE, read once
-
-void zem_slug_invalidate_cache(void) { g_sl_ct.valid = 0; }
 
 static int sl_nocache(void) {
   if (g_sl_nocache < 0) {
@@ -39,26 +36,22 @@ int sl_targets(int w, int h) {
   if (g_sl_c[0] && g_sl_cw == w && g_sl_ch == h) return 1;
   sl_targets_release();
   g_sl_ct.valid = 0;
-  while (glGetError() != GL_NO_ERROR) {
-  }
   GLint draw = 0;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
-  glGenTextures(2, g_sl_c);
-  glGenFramebuffers(2, g_sl_cfb);
   int ok = 1;
   for (int i = 0; i < 2 && ok; i++) {
-    glBindTexture(GL_TEXTURE_2D, g_sl_c[i]);
     // Read back texel for texel: one level, no filtering.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    g_sl_c[i] = zem_gl_texture(GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, ZEM_TEX_NEAREST);
+    if (!g_sl_c[i]) {
+      ok = 0;
+      break;
+    }
+    glGenFramebuffers(1, &g_sl_cfb[i]);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g_sl_cfb[i]);
     glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g_sl_c[i], 0);
     ok = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
          glGetError() == GL_NO_ERROR;
   }
-  glBindTexture(GL_TEXTURE_2D, 0);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)draw);
   if (!ok) {
     sl_targets_release();
@@ -73,22 +66,22 @@ int sl_targets(int w, int h) {
 
 static int sl_has_content(void) { return g_sl_count > 0 || g_sl_nlines > 0 || g_sl_nimg > 0; }
 
-static void sl_draw_rect_in(PdfRect r, int dx, int dy) {
+static void sl_draw_rect_in(ZemRect r, int dx, int dy) {
   sl_draw_scissored(r.x + dx, r.y + dy, r.x + dx + r.w, r.y + dy + r.h);
 }
 
 // Brings the retained image up to the plan: a fresh clear, the reusable overlap copied from the
 // current image, the rest drawn; the drawn image becomes current.
-static void sl_render_cache(const SlCachePlan *p, const SlView *v) {
+static void sl_render_cache(const SlCachePlan *p, const PdfPlace *v) {
   int to = 1 - g_sl_cur;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g_sl_cfb[to]);
   // glClear obeys the scissor; the whole image must go.
   glDisable(GL_SCISSOR_TEST);
   const float clear[4] = {0, 0, 0, 0};
   glClearBufferfv(GL_COLOR, 0, clear);
-  const PdfRect &r = p->r;
+  const ZemRect &r = p->r;
   if (p->reuse) {
-    const PdfRect &ov = p->overlap, &old = g_sl_ct.r;
+    const ZemRect &ov = p->overlap, &old = g_sl_ct.r;
     sl_copy(g_sl_cfb[g_sl_cur], g_sl_cfb[to], g_sl_ch, ov.x - old.x, ov.y - old.y, ov.x - r.x,
             ov.y - r.y, ov.w, ov.h);
   }
@@ -96,48 +89,38 @@ static void sl_render_cache(const SlCachePlan *p, const SlView *v) {
   for (int i = 0; i < p->nstrips; i++) sl_draw_rect_in(p->strips[i], -r.x, -r.y);
   sl_unbind_slug();
   if (p->reuse)
-    zem_tlog("slug cache: strips %dx%d + %dx%d", p->strips[2].w + p->strips[3].w, p->overlap.h,
-             r.w, p->strips[0].h + p->strips[1].h);
+    zem_tlog("slug cache: strips %dx%d + %dx%d", r.w - p->overlap.w, p->overlap.h, r.w,
+             r.h - p->overlap.h);
   else
     zem_tlog("slug cache: full %dx%d", r.w, r.h);
   g_sl_cur = to;
   g_sl_ct.valid = 1;
   g_sl_ct.gen = g_sl_gen;
   g_sl_ct.s = v->s;
-  g_sl_ct.pw = v->pw;
-  g_sl_ct.ph = v->ph;
+  g_sl_ct.pw = v->page.w;
+  g_sl_ct.ph = v->page.h;
   g_sl_ct.r = r;
 }
 
-void zemui_pdf_draw(int x, int y, int w, int h, int page_x, int page_y, int zoom) {
-  if (!pdfw_gpu_active()) {
-    pdfw_draw_fallback(x, y, w, h, page_x, page_y, zoom);
-    return;
-  }
+void sl_draw_page(const PdfPlace *v) {
   int win_w = g_render.view_w, win_h = g_render.view_h;
-  if (w < 1 || h < 1 || !sl_has_content() || !SDL_GL_GetCurrentContext() || win_w < 1 ||
-      win_h < 1 || !sl_init())
-    return;
-  int clip[4];
-  zem_clip_scissor_px(clip);
-  SlView v;
-  if (!sl_view(x, y, w, h, page_x, page_y, zoom, g_sl_pw, g_sl_ph, zem_scale(), clip, win_w,
-               win_h, &v))
+  if (!sl_has_content() || !SDL_GL_GetCurrentContext() || win_w < 1 || win_h < 1 || !sl_init())
     return;
   zem_flush();
   unsigned window = g_render.target_fbo;
   int cw = sl_cache_side(win_w), ch = sl_cache_side(win_h);
-  if (sl_nocache() || zem_srgb_linear_enabled() || v.vis.w > cw || v.vis.h > ch ||
+  if (sl_nocache() || zem_srgb_linear_enabled() || v->vis.w > cw || v->vis.h > ch ||
       !sl_targets(cw, ch)) {
-    sl_bind_slug(window, win_w, win_h, v.left, v.top, v.s);
-    sl_draw_rect_in(v.vis, 0, 0);
+    sl_bind_slug(window, win_w, win_h, v->page.x, v->page.y, v->s);
+    sl_draw_rect_in(v->vis, 0, 0);
     sl_unbind_slug();
     sl_restore();
     return;
   }
-  SlCachePlan plan = sl_plan_cache(&g_sl_ct, g_sl_gen, &v, cw, ch);
-  if (!plan.composite_only) sl_render_cache(&plan, &v);
-  const PdfRect &r = g_sl_ct.r;
-  sl_composite(g_sl_c[g_sl_cur], window, win_w, win_h, v.left + r.x, v.top + r.y, r.w, r.h, v.vis);
+  SlCachePlan plan = sl_plan_cache(&g_sl_ct, g_sl_gen, v, cw, ch);
+  if (!plan.composite_only) sl_render_cache(&plan, v);
+  const ZemRect &r = g_sl_ct.r;
+  sl_composite(g_sl_c[g_sl_cur], window, win_w, win_h, v->page.x + r.x, v->page.y + r.y, r.w, r.h,
+               v->vis);
   sl_restore();
 }

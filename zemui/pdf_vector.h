@@ -1,31 +1,18 @@
 // pdf_vector.h — the vector page drawer's pieces, shared by its files (pdf_vector*.cpp) and its
 // tests: the frame geometry, the retained page image's plan and the GL passes.
 //
-// Rectangles are device pixels with the origin top-left: "window pixels" on the window, "page
-// pixels" from the page's top-left corner at the current zoom, "target pixels" on whatever is
-// being drawn into. GL's bottom-left origin appears only where a rectangle reaches GL, through
+// Rectangles (ZemRect) are device pixels with the origin top-left: "window pixels" on the window,
+// "page pixels" from the page's top-left corner at the current zoom, "target pixels" on whatever
+// is being drawn into. GL's bottom-left origin appears only where a rectangle reaches GL, through
 // zem_gl_rect_from_top_left.
 #pragma once
 
 #include "pdf_internal.h"
 
-// [SECTION] Frame geometry (pdf_vector_plan.cpp) ------------------------------------------------
+// [SECTION] Retained image plan (pdf_plan.cpp) -------------------------------------------------
 
 // The largest retained image side follows the window up to this, plus the pan margin twice.
 enum { SL_CACHE_MAX_SIDE = 7680, SL_CACHE_SLACK = 512, SL_MARGIN = 256 };
-
-struct SlView {
-  float s;         // pixels per point
-  int left, top;   // page origin, window pixels
-  int pw, ph;      // page size in pixels
-  PdfRect vis;     // visible part of the page, window pixels
-};
-
-// The page's place this frame for a canvas (logical), page origin (thousandths of a logical
-// pixel), zoom (thousandths), device scale f, the innermost UI clip (window pixels: x, y, w, h)
-// and the window size. 1 when some of the page is visible.
-int sl_view(int x, int y, int w, int h, int page_x, int page_y, int zoom, float page_w_pt,
-            float page_h_pt, float f, const int clip[4], int win_w, int win_h, SlView *v);
 
 // min(window side, 7680) + 512.
 int sl_cache_side(int window_side);
@@ -36,26 +23,28 @@ struct SlCacheRec {
   unsigned gen;    // g_sl_gen when drawn
   float s;         // pixels per point
   int pw, ph;      // page size in pixels
-  PdfRect r;       // cached rectangle, page pixels; its origin sits at the texture's top-left
+  ZemRect r;       // cached rectangle, page pixels; its origin sits at the texture's top-left
 };
 
 struct SlCachePlan {
   int composite_only;  // the cache already holds the visible part: nothing to draw
-  PdfRect r;           // the new cached rectangle, page pixels
+  ZemRect r;           // the new cached rectangle, page pixels
   int reuse;           // copy `overlap` from the current image before drawing the strips
-  PdfRect overlap;     // page pixels
-  PdfRect strips[4];   // page pixels still to draw: above, below, left, right of the overlap
+  ZemRect overlap;     // page pixels
+  ZemRect strips[4];   // page pixels still to draw (non-empty; see pdf_plan_strips)
   int nstrips;
 };
 
 // The plan for a frame from the record, the current page generation, the view and the cache
 // texture size cw x ch. Without reuse the single strip is the whole new rectangle.
-SlCachePlan sl_plan_cache(const SlCacheRec *c, unsigned gen, const SlView *v, int cw, int ch);
+SlCachePlan sl_plan_cache(const SlCacheRec *c, unsigned gen, const PdfPlace *v, int cw, int ch);
 
 // [SECTION] Programs and passes (pdf_vector_gl.cpp) ---------------------------------------------
 
 // 1 when every program and shared object is ready; a failure is remembered and never retried.
 int sl_init(void);
+// sl_init when a GL context is current, else 0 (the upload's check that the page can be drawn).
+int sl_prepare(void);
 // Compiles one stage of an entry point ("SlugVS", "SlugPS", "LineVS", ...) of the embedded
 // sources; kind is GL_VERTEX_SHADER or GL_FRAGMENT_SHADER. 1 and *out, or 0 after printing the
 // compiler's message.
@@ -73,13 +62,16 @@ void sl_unbind_slug(void);
 // Places the w x h retained image `tex` at window pixels (x, y) of the fbo (win_w x win_h),
 // premultiplied, inside the clip rectangle.
 void sl_composite(unsigned tex, unsigned fbo, int win_w, int win_h, int x, int y, int w, int h,
-                  PdfRect clip);
+                  ZemRect clip);
 // Copies a w x h block between two framebuffers of height fb_h, target pixels.
 void sl_copy(unsigned from, unsigned to, int fb_h, int sx, int sy, int dx, int dy, int w, int h);
 // Leaves GL as the quad renderer expects to find it between its own draws.
 void sl_restore(void);
 
-// [SECTION] Retained page image (pdf_vector.cpp) ------------------------------------------------
+// [SECTION] Retained page image and the frame (pdf_vector.cpp) ----------------------------------
+
+// Draws the uploaded page in the placed view, through the retained image when it can.
+void sl_draw_page(const PdfPlace *p);
 
 // (Re)creates the two cache textures when their size is not w x h (the record becomes invalid).
 // 1 ready, 0 they cannot be made.

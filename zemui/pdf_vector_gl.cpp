@@ -161,7 +161,7 @@ int sl_init(void) {
   return 1;
 }
 
-int zem_slug_prepare(void) {
+int sl_prepare(void) {
   if (!SDL_GL_GetCurrentContext()) return 0;
   return sl_init();
 }
@@ -210,7 +210,7 @@ static void sl_bind_target(unsigned fbo, int w, int h) {
   glDisable(GL_STENCIL_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_SCISSOR_TEST);
-  ZemGlRect vp = zem_gl_rect_from_top_left(0, 0, w, h, h);
+  ZemRect vp = zem_gl_rect_from_top_left(0, 0, w, h, h);
   glViewport(vp.x, vp.y, vp.w, vp.h);
   glBindVertexArray(g_sl_vao);
   glBindBufferBase(GL_UNIFORM_BUFFER, SL_B_P, g_sl_ubo_p);
@@ -218,7 +218,7 @@ static void sl_bind_target(unsigned fbo, int w, int h) {
 }
 
 static void sl_scissor(int x, int y, int w, int h, int fb_h) {
-  ZemGlRect r = zem_gl_rect_from_top_left(x, y, w, h, fb_h);
+  ZemRect r = zem_gl_rect_from_top_left(x, y, w, h, fb_h);
   glScissor(r.x, r.y, r.w, r.h);
 }
 
@@ -314,15 +314,15 @@ void sl_copy(unsigned from, unsigned to, int fb_h, int sx, int sy, int dx, int d
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
   // The scissor test also cuts blits.
   glDisable(GL_SCISSOR_TEST);
-  ZemGlRect s = zem_gl_rect_from_top_left(sx, sy, w, h, fb_h);
-  ZemGlRect d = zem_gl_rect_from_top_left(dx, dy, w, h, fb_h);
+  ZemRect s = zem_gl_rect_from_top_left(sx, sy, w, h, fb_h);
+  ZemRect d = zem_gl_rect_from_top_left(dx, dy, w, h, fb_h);
   glBlitFramebuffer(s.x, s.y, s.x + s.w, s.y + s.h, d.x, d.y, d.x + d.w, d.y + d.h,
                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)read);
 }
 
 void sl_composite(unsigned tex, unsigned fbo, int win_w, int win_h, int x, int y, int w, int h,
-                  PdfRect clip) {
+                  ZemRect clip) {
   float p[16];
   memcpy(p, g_sl_p, sizeof p);
   const float tail[8] = {(float)x, (float)y, (float)w, (float)h, (float)win_w, (float)win_h, 0, 0};

@@ -81,25 +81,6 @@ int zem_ppm_parse(const uint8_t* data, size_t size, int* w, int* h, const uint8_
 
 // ---- slots ------------------------------------------------------------------------------------
 
-// The whole file (caller frees), or null when it is unreadable or outside the PPM size limits.
-static uint8_t* zem_read_file(const char* path, size_t* size) {
-  FILE* f = fopen(path, "rb");
-  if (!f) return nullptr;
-  uint8_t* buf = nullptr;
-  struct stat st;
-  if (fstat(fileno(f), &st) == 0 && st.st_size >= ZEM_PPM_MIN_BYTES &&
-      st.st_size <= ZEM_PPM_MAX_BYTES) {
-    buf = (uint8_t*)malloc((size_t)st.st_size);
-    if (buf && fread(buf, 1, (size_t)st.st_size, f) != (size_t)st.st_size) {
-      free(buf);
-      buf = nullptr;
-    }
-    *size = (size_t)st.st_size;
-  }
-  fclose(f);
-  return buf;
-}
-
 static unsigned zem_texture_from_ppm(const uint8_t* rgb, int w, int h) {
   uint8_t* rgba = (uint8_t*)malloc((size_t)w * h * 4);
   if (!rgba) return 0;
@@ -109,20 +90,8 @@ static unsigned zem_texture_from_ppm(const uint8_t* rgb, int w, int h) {
     rgba[i * 4 + 2] = rgb[i * 3 + 2];
     rgba[i * 4 + 3] = 255;
   }
-  while (glGetError() != GL_NO_ERROR) {
-  }
-  GLuint tex = 0;
-  glGenTextures(1, &tex);
-  glBindTexture(GL_TEXTURE_2D, tex);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  unsigned tex = zem_gl_texture(GL_RGBA8, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba, 0);
   free(rgba);
-  if (glGetError() != GL_NO_ERROR) {
-    glDeleteTextures(1, &tex);
-    return 0;
-  }
   return tex;
 }
 
@@ -159,8 +128,12 @@ int zemui_load_image(const char* path_in) {
   }
 
   size_t size = 0;
-  uint8_t* data = zem_read_file(path, &size);
+  uint8_t* data = (uint8_t*)zemui_read_file(path, ZEM_PPM_MAX_BYTES, &size);
   if (!data) return -1;
+  if (size < ZEM_PPM_MIN_BYTES) {
+    free(data);
+    return -1;
+  }
   int w = 0, h = 0;
   const uint8_t* rgb = nullptr;
   unsigned tex = zem_ppm_parse(data, size, &w, &h, &rgb) == 0 ? zem_texture_from_ppm(rgb, w, h) : 0;

@@ -218,7 +218,7 @@ void zem_flush(void) {
   int sc[4];
   zem_clip_scissor_px(sc);
   glEnable(GL_SCISSOR_TEST);
-  ZemGlRect scissor = zem_gl_rect_from_top_left(sc[0], sc[1], sc[2], sc[3], g_render.view_h);
+  ZemRect scissor = zem_gl_rect_from_top_left(sc[0], sc[1], sc[2], sc[3], g_render.view_h);
   glScissor(scissor.x, scissor.y, scissor.w, scissor.h);
 
   glUseProgram(zem_batch_program());

@@ -45,7 +45,7 @@ void zem_shot_before_present(void) {
   g_shot_requested = 0;
   int w = g_view_w, h = g_view_h;
   std::vector<unsigned char> px((size_t)w * h * 3), flipped((size_t)w * h * 3);
-  ZemGlRect r = zem_gl_rect_from_top_left(0, 0, w, h, h);
+  ZemRect r = zem_gl_rect_from_top_left(0, 0, w, h, h);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -250,7 +250,7 @@ int zemui_consume_tb_doubleclick(void) {
   if (has_press && now - press_us <= (int64_t)ZEM_DOUBLE_CLICK_MS * 1000 && dx * dx + dy * dy <= 25) {
     has_press = 0;
     zemui_window_toggle_zoom();
-    g_input.mouse_pressed &= ~(unsigned)ZEM_BTN_LEFT;
+    g_input.mouse_pressed &= ~(unsigned)ZEMUI_BTN_LEFT;
     zemui_invalidate();
     return 1;
   }
@@ -316,7 +316,7 @@ static void track_mouse(int edge) {
     zem_sleep_us(TRACK_POLL_US);
   }
   // The release went to the tracking, not to the input state.
-  g_input.mouse_down &= ~ZEM_BTN_LEFT;
+  g_input.mouse_down &= ~ZEMUI_BTN_LEFT;
   if (!g_input.mouse_down) SDL_CaptureMouse(SDL_FALSE);
   g_in_live_resize = 0;
   zemui_invalidate();

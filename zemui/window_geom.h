@@ -2,7 +2,7 @@
 // All rectangles are outer window rectangles in screen pixels.
 #pragma once
 
-struct ZemRect { int x, y, w, h; };
+#include "rect.h"
 
 // 1 when win fills work within 4 pixels on every side.
 int zem_rect_fills(ZemRect win, ZemRect work);

@@ -5,6 +5,7 @@
 // operations and no lock: a lost race only delays a frame.
 #pragma once
 
+#include "rect.h"
 #include "zemui.h"
 
 #include <SDL2/SDL.h>
@@ -86,12 +87,19 @@ void zem_watchdog_start(void);
 // into buf; returns the length written. Null until child processes exist.
 extern int (*g_inflight_hook)(uint32_t tid, char *buf, int cap);
 
-// [SECTION] GL rectangles -----------------------------------------------------------------------
+// [SECTION] GL helpers (gl_util.cpp) ------------------------------------------------------------
 
 // GL's window origin is bottom-left; every scissor, viewport, copy and read-back rectangle goes
 // through this one conversion from a top-left rectangle of a target fb_h pixels tall.
-struct ZemGlRect { int x, y, w, h; };
-ZemGlRect zem_gl_rect_from_top_left(int x, int y, int w, int h, int fb_h);
+ZemRect zem_gl_rect_from_top_left(int x, int y, int w, int h, int fb_h);
+
+// Texture options: filtering (neither = left to the sampler), mipmaps built from level 0, edges
+// clamped.
+enum { ZEM_TEX_NEAREST = 1, ZEM_TEX_LINEAR = 2, ZEM_TEX_MIPMAPS = 4, ZEM_TEX_CLAMP = 8 };
+// A 2D texture w x h of `internal` format from tightly packed rows (null pixels: contents
+// undefined). The GL name, or 0 after a GL error (earlier errors are cleared first).
+unsigned zem_gl_texture(unsigned internal, int w, int h, unsigned format, unsigned type,
+                        const void *pixels, int flags);
 
 // [SECTION] Renderer seam -----------------------------------------------------------------------
 // The frame loop calls these; the quad renderer (quads.cpp) and font atlas (fonts.cpp) provide

@@ -9,7 +9,7 @@
 
 namespace {
 
-const int S = ZEM_MOD_SHIFT, C = ZEM_MOD_CTRL, A = ZEM_MOD_ALT;
+const int S = ZEMUI_MOD_SHIFT, C = ZEMUI_MOD_CTRL, A = ZEMUI_MOD_ALT;
 
 ZemInput fresh() {
   ZemInput in;
@@ -121,8 +121,8 @@ TEST(Input, ClickCountFollowsTimeAndDistance) {
   for (auto &c : cases) {
     ZemInput in = fresh();
     for (const Press &p : c.presses) {
-      zem_input_button_down(&in, ZEM_BTN_LEFT, p.x, p.y, 1000000 + (int64_t)p.t_ms * 1000, 500);
-      zem_input_button_up(&in, ZEM_BTN_LEFT, 1000000 + (int64_t)p.t_ms * 1000);
+      zem_input_button_down(&in, ZEMUI_BTN_LEFT, p.x, p.y, 1000000 + (int64_t)p.t_ms * 1000, 500);
+      zem_input_button_up(&in, ZEMUI_BTN_LEFT, 1000000 + (int64_t)p.t_ms * 1000);
     }
     EXPECT_EQ(in.click_count, c.want) << "presses " << c.presses.size();
   }
@@ -130,13 +130,13 @@ TEST(Input, ClickCountFollowsTimeAndDistance) {
 
 TEST(Input, PressesAccumulateAndCaptureLastsWhileAnyButtonIsHeld) {
   ZemInput in = fresh();
-  EXPECT_TRUE(zem_input_button_down(&in, ZEM_BTN_RIGHT, 5, 6, 10, 500) & ZEM_FX_CAPTURE);
-  zem_input_button_down(&in, ZEM_BTN_LEFT, 7, 8, 20, 500);
+  EXPECT_TRUE(zem_input_button_down(&in, ZEMUI_BTN_RIGHT, 5, 6, 10, 500) & ZEM_FX_CAPTURE);
+  zem_input_button_down(&in, ZEMUI_BTN_LEFT, 7, 8, 20, 500);
   EXPECT_EQ(in.mouse_pressed, 3u);
   EXPECT_EQ(in.press_x, 7);
-  EXPECT_FALSE(zem_input_button_up(&in, ZEM_BTN_LEFT, 30) & ZEM_FX_RELEASE);
-  EXPECT_EQ(in.mouse_down, ZEM_BTN_RIGHT);
-  EXPECT_TRUE(zem_input_button_up(&in, ZEM_BTN_RIGHT, 40) & ZEM_FX_RELEASE);
+  EXPECT_FALSE(zem_input_button_up(&in, ZEMUI_BTN_LEFT, 30) & ZEM_FX_RELEASE);
+  EXPECT_EQ(in.mouse_down, ZEMUI_BTN_RIGHT);
+  EXPECT_TRUE(zem_input_button_up(&in, ZEMUI_BTN_RIGHT, 40) & ZEM_FX_RELEASE);
   zem_input_mouse_move(&in, -20, 900, 50);
   EXPECT_EQ(in.mouse_x, -20);
   zem_input_clear(&in);

@@ -23,7 +23,7 @@ function(pdf_test_target name)
   target_compile_definitions(${name} PRIVATE VEMORA_CORPUS_DIR="${VEMORA_CORPUS}"
     VEMORA_IMGDIFF="${CMAKE_SOURCE_DIR}/../shared/tools/imgdiff.py"
     PDF_PLAIN_RENDER="$<TARGET_FILE:pdf_plain_render>")
-  target_link_libraries(${name} PRIVATE zemui GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE zemui_internal GTest::gtest_main)
   # The libraries are loaded at run time from the test's own folder.
   add_dependencies(${name} velloid pdf_plain_render pdf_fake_missing_export pdf_fake_open_fails
     pdf_fake_huge_curve)

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "pdf.h"
+#include "pdf_internal.h"
 #include "zem_spawn.h"
 
 static std::string make_dir() {

@@ -154,7 +154,7 @@ TEST(PdfGpu, UploadResultCodes) {
   };
   for (const Case &c : cases) {
     testing::internal::CaptureStderr();
-    EXPECT_EQ(zemui_pdf_gpu_upload(c.curve, c.cw, c.ch, c.band, c.bw, c.bh, inst, c.count, 13,
+    EXPECT_EQ(pdfw_gpu_upload(c.curve, c.cw, c.ch, c.band, c.bw, c.bh, inst, c.count, 13,
                                    100, 200),
               c.want)
         << c.name;
@@ -162,35 +162,35 @@ TEST(PdfGpu, UploadResultCodes) {
     EXPECT_EQ(said.empty(), c.want != 0 || c.count == 0 || !c.curve) << c.name << ": " << said;
     EXPECT_EQ(g_sl_count, c.want == 0 && c.curve ? c.count : 0) << c.name;
   }
-  zemui_pdf_gpu_clear();
+  pdfw_gpu_clear();
 }
 
 TEST(PdfGpu, ImageTableAndLineCodes) {
   REQUIRE_GL();
-  zemui_pdf_gpu_clear();
+  pdfw_gpu_clear();
   VelloidImage rec = {1, 0, 0, 1, 5, 6, 2, 2, nullptr};
   uint8_t px[16 * 4] = {};
-  EXPECT_EQ(zemui_pdf_gpu_add_image(&rec, 0, 2, px), 1);
-  EXPECT_EQ(zemui_pdf_gpu_add_image(&rec, 2, 16385, px), 1);
-  for (int i = 0; i < 256; i++) ASSERT_EQ(zemui_pdf_gpu_add_image(&rec, 2, 2, px), 0) << i;
-  EXPECT_EQ(zemui_pdf_gpu_add_image(&rec, 2, 2, px), 1);  // the 257th
+  EXPECT_EQ(pdfw_gpu_add_image(&rec, 0, 2, px), 1);
+  EXPECT_EQ(pdfw_gpu_add_image(&rec, 2, 16385, px), 1);
+  for (int i = 0; i < 256; i++) ASSERT_EQ(pdfw_gpu_add_image(&rec, 2, 2, px), 0) << i;
+  EXPECT_EQ(pdfw_gpu_add_image(&rec, 2, 2, px), 1);  // the 257th
   EXPECT_EQ(g_sl_nimg, 256);
   // A full mip chain down to 1 x 1.
   rec.width = rec.height = 16;
-  zemui_pdf_gpu_clear();
-  ASSERT_EQ(zemui_pdf_gpu_add_image(&rec, 16, 8, px), 0);
+  pdfw_gpu_clear();
+  ASSERT_EQ(pdfw_gpu_add_image(&rec, 16, 8, px), 0);
   EXPECT_EQ(level_param(g_sl_img[0].tex, 4, GL_TEXTURE_WIDTH), 1);
   EXPECT_EQ(level_param(g_sl_img[0].tex, 0, GL_TEXTURE_INTERNAL_FORMAT), GL_RGBA8);
 
   VelloidLine lines[2] = {{0, 0, 10, 10, 1, 0x0400FF00u}, {1, 2, 3, 4, 0.5f, 0}};
   VelloidLineGroup groups[1] = {{0, 0, 2}};
   unsigned gen = g_sl_gen;
-  EXPECT_EQ(zemui_pdf_gpu_add_lines(lines, 0, groups, 1), 0);
+  EXPECT_EQ(pdfw_gpu_add_lines(lines, 0, groups, 1), 0);
   EXPECT_EQ(g_sl_gen, gen);  // nothing added, nothing changed
-  EXPECT_EQ(zemui_pdf_gpu_add_lines(lines, 2, groups, 1), 0);
+  EXPECT_EQ(pdfw_gpu_add_lines(lines, 2, groups, 1), 0);
   EXPECT_NE(g_sl_gen, gen);
   EXPECT_TRUE(same_bytes(buffer_bytes(g_sl_line_buf, sizeof lines), lines, sizeof lines));
-  zemui_pdf_gpu_clear();
+  pdfw_gpu_clear();
   EXPECT_EQ(g_sl_nlines, 0);
   EXPECT_EQ(g_sl_line_buf, 0u);
 }
@@ -239,7 +239,7 @@ static std::vector<uint8_t> draw_frame(const Target &t, int page_x, int page_y, 
   zem_render_set_target_framebuffer(t.fbo);
   zem_render_begin_frame(t.w, t.h, 1.0f, 1.0f, 0.0f);
   zemui_clear(0x000000);
-  pdfw_draw_fallback(0, 0, t.w, t.h, page_x, page_y, zoom);
+  zemui_pdf_draw(0, 0, t.w, t.h, page_x, page_y, zoom);
   zem_flush();
   glFinish();
   std::vector<uint8_t> rgba((size_t)t.w * t.h * 4), bgra(rgba.size());
@@ -290,7 +290,7 @@ TEST(PdfGpu, FallbackDrawShowsPdfiumPixels) {
   // A pan of 10 pixels shows the cached bitmap moved at once, then the new strip arrives.
   std::vector<uint8_t> panned_ref = reference_render(doc, 0, 918, 1188, {60, 30, 640, 480});
   std::vector<uint8_t> moved = draw_frame(t, -60000, -30000, 1500);
-  PdfRect kept = {0, 0, 630, 480};
+  ZemRect kept = {0, 0, 630, 480};
   EXPECT_LE(worst_level(crop(moved, 640, kept), crop(panned_ref, 640, kept)), 2);
   EXPECT_LE(settle(t, -60000, -30000, 1500, panned_ref), 2);
 

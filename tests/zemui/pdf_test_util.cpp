@@ -60,8 +60,8 @@ std::string vector_fixture_path() {
 }
 
 std::vector<uint8_t> reference_render(const std::string &path, int page, int pw, int ph,
-                                      PdfRect view) {
-  if (view.w == 0) view = PdfRect{0, 0, pw, ph};
+                                      ZemRect view) {
+  if (view.w == 0) view = ZemRect{0, 0, pw, ph};
   std::vector<uint8_t> img((size_t)view.w * view.h * 4, 0);
   FILE *f = fopen(path.c_str(), "rb");
   if (!f) return img;
@@ -85,7 +85,7 @@ std::vector<uint8_t> reference_render(const std::string &path, int page, int pw,
   return img;
 }
 
-std::vector<uint8_t> crop(const std::vector<uint8_t> &img, int w, PdfRect r) {
+std::vector<uint8_t> crop(const std::vector<uint8_t> &img, int w, ZemRect r) {
   std::vector<uint8_t> out((size_t)r.w * r.h * 4);
   for (int y = 0; y < r.h; y++)
     memcpy(&out[(size_t)y * r.w * 4], &img[((size_t)(r.y + y) * w + r.x) * 4], (size_t)r.w * 4);

@@ -27,9 +27,9 @@ std::string vector_fixture_path();
 // The `view` rectangle of page `page` of `path` at pw x ph page pixels, rendered by PDFium itself
 // into a bitmap of the view's size (BGRA on white); the whole page by default.
 std::vector<uint8_t> reference_render(const std::string &path, int page, int pw, int ph,
-                                      PdfRect view = {0, 0, 0, 0});
+                                      ZemRect view = {0, 0, 0, 0});
 // Rows [r.y, r.y + r.h) x [r.x, r.x + r.w) of a w-pixel-wide BGRA image.
-std::vector<uint8_t> crop(const std::vector<uint8_t> &img, int w, PdfRect r);
+std::vector<uint8_t> crop(const std::vector<uint8_t> &img, int w, ZemRect r);
 // Writes BGRA pixels as a binary PPM; the comparison tool reads those.
 bool write_ppm(const std::string &path, const std::vector<uint8_t> &bgra, int w, int h);
 // The tolerant share (percent) of the shared imgdiff.py, or -1 when it cannot run.

@@ -8,51 +8,21 @@
 
 #include "pdf_test_util.h"
 
-static bool same(PdfRect a, PdfRect b) {
+static bool same(ZemRect a, ZemRect b) {
   return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
 
-static std::string str(PdfRect r) {
+static std::string str(ZemRect r) {
   char buf[64];
   snprintf(buf, sizeof buf, "(%d,%d %dx%d)", r.x, r.y, r.w, r.h);
   return buf;
-}
-
-TEST(PdfTiles, ViewGeometryTable) {
-  struct Case {
-    const char *name;
-    int x, y, w, h, page_x, page_y, zoom;
-    float f;
-    int ok;
-    PdfRect dev, vis;
-  } cases[] = {
-      {"whole page inside", 0, 0, 1000, 1000, 10000, 20000, 1000, 1, 1, {10, 20, 612, 792},
-       {0, 0, 612, 792}},
-      {"canvas cuts the page", 100, 50, 300, 200, 0, 0, 2000, 1, 1, {0, 0, 1224, 1584},
-       {100, 50, 300, 200}},
-      {"fractional origin, scale 1.5", 0, 0, 400, 300, -10500, -20250, 1000, 1.5f, 1,
-       {-16, -30, 918, 1188}, {16, 30, 600, 450}},
-      {"page left of the canvas", 0, 0, 100, 100, -700000, 0, 1000, 1, 0, {}, {}},
-      {"wider than 8192 device pixels", 0, 0, 9000, 500, 0, 0, 20000, 1, 0, {}, {}},
-      {"8192 exactly", 0, 0, 8192, 100, 0, 0, 20000, 1, 1, {0, 0, 12240, 15840},
-       {0, 0, 8192, 100}},
-  };
-  for (const Case &c : cases) {
-    PdfRect dev{}, vis{};
-    int ok = pdf_view_px(c.x, c.y, c.w, c.h, c.page_x, c.page_y, c.zoom, 612, 792, c.f, &dev, &vis);
-    EXPECT_EQ(ok, c.ok) << c.name;
-    if (ok && c.ok) {
-      EXPECT_TRUE(same(dev, c.dev)) << c.name << " " << str(dev);
-      EXPECT_TRUE(same(vis, c.vis)) << c.name << " " << str(vis);
-    }
-  }
 }
 
 // A page of 4000 x 3000 pixels viewed through 1000 x 800; the first render has no margin.
 TEST(PdfTiles, PansRenderOnlyWhatIsNew) {
   const int pw = 4000, ph = 3000;
   PdfTileCache c = {};
-  PdfRect v = {1000, 1000, 1000, 800};
+  ZemRect v = {1000, 1000, 1000, 800};
   PdfJob first = pdf_plan_job(&c, 0, v, pw, ph, 7);
   EXPECT_TRUE(same(first.r, v));
   EXPECT_EQ(first.keep, 0);
@@ -64,7 +34,7 @@ TEST(PdfTiles, PansRenderOnlyWhatIsNew) {
     const char *name;
     int dx, dy;
     int covered;      // nothing to render
-    PdfRect job;      // otherwise: the job rectangle
+    ZemRect job;      // otherwise: the job rectangle
     int strips;       // rectangles left to render after the copy
     int strip_area;
   } steps[] = {
@@ -83,8 +53,8 @@ TEST(PdfTiles, PansRenderOnlyWhatIsNew) {
     PdfJob j = pdf_plan_job(&c, 1, v, pw, ph, 7);
     EXPECT_TRUE(same(j.r, s.job)) << str(j.r);
     EXPECT_EQ(j.reuse, 1);
-    PdfRect strips[4], o;
-    int n = pdf_job_strips(&j, strips, &o);
+    ZemRect strips[4], o;
+    int n = pdf_plan_strips(j.prev, j.reuse, j.r, strips, &o);
     EXPECT_EQ(n, s.strips);
     long area = 0;
     for (int i = 0; i < n; i++) area += (long)strips[i].w * strips[i].h;
@@ -94,13 +64,13 @@ TEST(PdfTiles, PansRenderOnlyWhatIsNew) {
   }
   // The page's own edges need no margin: a view flush with the corner stays covered.
   c = PdfTileCache{{0, 0, 1300, 1100}, pw, ph, 128, 7};
-  EXPECT_TRUE(pdf_cache_covers(&c, PdfRect{0, 0, 1000, 800}, pw, ph));
-  EXPECT_FALSE(pdf_cache_covers(&c, PdfRect{0, 0, 1200, 800}, pw, ph));
-  EXPECT_FALSE(pdf_cache_covers(&c, PdfRect{0, 0, 1000, 800}, pw + 1, ph));  // other zoom
-  PdfJob zoomed = pdf_plan_job(&c, 1, PdfRect{0, 0, 1000, 800}, pw + 1, ph, 7);
+  EXPECT_TRUE(pdf_cache_covers(&c, ZemRect{0, 0, 1000, 800}, pw, ph));
+  EXPECT_FALSE(pdf_cache_covers(&c, ZemRect{0, 0, 1200, 800}, pw, ph));
+  EXPECT_FALSE(pdf_cache_covers(&c, ZemRect{0, 0, 1000, 800}, pw + 1, ph));  // other zoom
+  PdfJob zoomed = pdf_plan_job(&c, 1, ZemRect{0, 0, 1000, 800}, pw + 1, ph, 7);
   EXPECT_EQ(zoomed.reuse, 0);
   // The job never exceeds 8192 pixels whatever the margin.
-  PdfJob wide = pdf_plan_job(&c, 1, PdfRect{100, 0, 8000, 800}, 9000, ph, 7);
+  PdfJob wide = pdf_plan_job(&c, 1, ZemRect{100, 0, 8000, 800}, 9000, ph, 7);
   EXPECT_LE(wide.r.w, PDF_TILE_MAX);
 }
 
@@ -124,8 +94,8 @@ struct PanResult {
 
 // Renders `first`, pans to `second` reusing it, and compares with PDFium's own render of the
 // second job's rectangle; differing renders are written for imgdiff.
-static PanResult strip_vs_full(const std::string &doc, int page, float zoom, PdfRect first,
-                               PdfRect second, const std::string &tag) {
+static PanResult strip_vs_full(const std::string &doc, int page, float zoom, ZemRect first,
+                               ZemRect second, const std::string &tag) {
   PanResult res = {0, 0, 0};
   EXPECT_GT(zemui_pdf_open(doc.c_str()), page);
   EXPECT_EQ(zemui_pdf_load_page(page), 0);
@@ -162,7 +132,7 @@ TEST(PdfTiles, RenderEqualsPdfiumOwnRender) {
     const float zoom = 1.75f;
     int pw, ph;
     page_px(zoom, &pw, &ph);
-    PdfRect view = {137, 211, 700, 500};
+    ZemRect view = {137, 211, 700, 500};
     PdfTileCache none = {};
     PdfJob j = pdf_plan_job(&none, 0, view, pw, ph, pdfw_gen());
     std::vector<uint8_t> tile = run(j, {});
@@ -182,7 +152,7 @@ TEST(PdfTiles, StripsAfterPanEqualFullRenderOnVectorFixtures) {
   bind_cpu();
   std::string grid = fixture_write("grid.pdf", fixture_pdf({grid_page()}));
   struct Pan {
-    PdfRect a, b;
+    ZemRect a, b;
   } pans[] = {
       {{300, 300, 500, 400}, {310, 300, 500, 400}},  // right by 10
       {{300, 300, 500, 400}, {250, 340, 500, 400}},  // left and down
@@ -225,7 +195,7 @@ TEST(PdfTiles, StaleGenerationIsDiscarded) {
   ASSERT_EQ(zemui_pdf_open(vector_fixture_path().c_str()), 2);
   ASSERT_EQ(zemui_pdf_load_page(0), 0);
   PdfTileCache none = {};
-  PdfJob j = pdf_plan_job(&none, 0, PdfRect{0, 0, 64, 64}, 612, 792, pdfw_gen());
+  PdfJob j = pdf_plan_job(&none, 0, ZemRect{0, 0, 64, 64}, 612, 792, pdfw_gen());
   ASSERT_EQ(zemui_pdf_load_page(1), 0);
   std::vector<uint8_t> back(64 * 64 * 4);
   EXPECT_EQ(pdf_job_run(&j, nullptr, back.data()), 0);

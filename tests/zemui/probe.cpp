@@ -24,7 +24,7 @@ static int g_frame;
 static int g_last_down, g_last_w, g_last_h, g_last_hud;
 
 static void rect(int x, int y, int w, int h, float r, float g, float b) {
-  ZemGlRect gr = zem_gl_rect_from_top_left(x, y, w, h, g_view_h);
+  ZemRect gr = zem_gl_rect_from_top_left(x, y, w, h, g_view_h);
   glScissor(gr.x, gr.y, gr.w, gr.h);
   glClearColor(r, g, b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -88,7 +88,7 @@ static void chrome(void) {
   int vw = zemui_view_width(), vh = zemui_view_height();
   int corner = mx >= vw - 12 && my >= vh - 12;
   zemui_set_cursor(corner ? 10 : my < 48 ? 16 : 0);
-  if (!(zemui_mouse_pressed() & ZEM_BTN_LEFT)) return;
+  if (!(zemui_mouse_pressed() & ZEMUI_BTN_LEFT)) return;
   if (corner) {
     printf("resize-begin\n");
     zemui_window_begin_resize(10);

@@ -57,7 +57,7 @@ std::vector<uint8_t> gl_target_read(const GlTarget& t) {
   std::vector<uint8_t> px((size_t)t.w * t.h * 4), out(px.size());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  ZemGlRect r = zem_gl_rect_from_top_left(0, 0, t.w, t.h, t.h);
+  ZemRect r = zem_gl_rect_from_top_left(0, 0, t.w, t.h, t.h);
   glReadPixels(r.x, r.y, r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   size_t row = (size_t)t.w * 4;

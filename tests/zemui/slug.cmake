@@ -1,8 +1,8 @@
 # Vector page drawing: the frame geometry alone, and (under a private Xvfb, gl_xvfb.sh) the
 # GPU picture against the CPU reference, the retained page image against direct drawing.
 
-add_executable(zemui_slug_plan_tests slug_plan_test.cpp)
-target_link_libraries(zemui_slug_plan_tests PRIVATE zemui GTest::gtest_main)
+add_executable(zemui_slug_plan_tests pdf_plan_test.cpp)
+target_link_libraries(zemui_slug_plan_tests PRIVATE zemui_internal GTest::gtest_main)
 target_include_directories(zemui_slug_plan_tests PRIVATE ${CMAKE_SOURCE_DIR}/velloid)
 gtest_discover_tests(zemui_slug_plan_tests)
 
@@ -14,7 +14,7 @@ if(TARGET velloid AND TARGET page_ref)
   target_compile_definitions(zemui_slug_tests PRIVATE VEMORA_CORPUS_DIR="${VEMORA_CORPUS}")
   # Pages come through the client's run-time binding, as in the program: linking libvelloid.so
   # here would bind its PDFium to the system FreeType that the platform layer links.
-  target_link_libraries(zemui_slug_tests PRIVATE zemui page_ref GTest::gtest_main)
+  target_link_libraries(zemui_slug_tests PRIVATE zemui_internal page_ref GTest::gtest_main)
   add_dependencies(zemui_slug_tests velloid)
   set_target_properties(zemui_slug_tests PROPERTIES
     CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_SOURCE_DIR}/gl_xvfb.sh)

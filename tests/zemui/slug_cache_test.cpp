@@ -12,7 +12,7 @@
 #include <fstream>
 #include <regex>
 
-#include "pdf_draw.h"
+#include "zemui_pdf.h"
 #include "pdf_fixture.h"
 #include "slug_gl.h"
 
@@ -176,7 +176,7 @@ TEST(SlugCache, CorpusViewMatchesCpuReference) {
   const SlugCall c = {0, 0, w, h, -760000, -410000, 2600};
   draw_frame(win, c.page_x, c.page_y, c.zoom);
   std::vector<uint8_t> got = slug_window_read(win);
-  PdfRect vis;
+  ZemRect vis;
   std::vector<uint8_t> want = slug_reference(c, 1.0f, w, h, &vis);
   SlugDiff d = slug_diff(got, want, w, {0, 0, w, h});
   printf("[ corpus   ] gpu vs cpu reference %dx%d: mean %.4f max %d, >1: %ld of %ld\n", w, h,
@@ -204,7 +204,7 @@ TEST(SlugCache, ZoomUploadAndWindowSize) {
   EXPECT_EQ(frame(-20000, -30000, 4200), "slug cache: full 400x300") << "new zoom, no margin";
   const VelloidLineGroup group = {0, 0, 1};
   const VelloidLine line = {0, 10, 120, 10, 2, 0};
-  ASSERT_EQ(zemui_pdf_gpu_add_lines(&line, 1, &group, 1), 0);
+  ASSERT_EQ(pdfw_gpu_add_lines(&line, 1, &group, 1), 0);
   EXPECT_EQ(frame(-20000, -30000, 4200), "slug cache: full 400x300") << "an upload invalidates";
 
   // Wider than the largest retained image: drawn straight onto the window.

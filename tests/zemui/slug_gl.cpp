@@ -2,7 +2,7 @@
 // drawer's tests.
 #include "slug_gl.h"
 
-#include "pdf.h"
+#include "pdf_internal.h"
 #include "pdf_internal.h"
 
 #include <SDL2/SDL.h>
@@ -64,7 +64,7 @@ bool slug_load(const std::string &pdf) {
 void slug_unload() { zemui_pdf_close(); }
 
 std::vector<uint8_t> slug_reference(const SlugCall &c, float f, int win_w, int win_h,
-                                    PdfRect *visible) {
+                                    ZemRect *visible) {
   // The view worked out here on its own, so the drawer's frame geometry is checked as well.
   float s = (float)c.zoom / 1000.0f * f;
   int left = (int)lround(c.page_x / 1000.0 * f), top = (int)lround(c.page_y / 1000.0 * f);
@@ -85,7 +85,7 @@ std::vector<uint8_t> slug_reference(const SlugCall &c, float f, int win_w, int w
 }
 
 SlugDiff slug_diff(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b, int w,
-                   PdfRect r) {
+                   ZemRect r) {
   SlugDiff d;
   double sum = 0;
   for (int y = r.y; y < r.y + r.h; y++)

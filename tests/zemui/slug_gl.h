@@ -46,7 +46,7 @@ struct SlugCall {
 // The CPU reference of the current page for a call at interface scale f on a win_w x win_h
 // window (RGBA over white), and the call's visible rectangle in window pixels.
 std::vector<uint8_t> slug_reference(const SlugCall &c, float f, int win_w, int win_h,
-                                    PdfRect *visible);
+                                    ZemRect *visible);
 
 struct SlugDiff {
   double mean = 0;  // mean absolute channel difference over the compared pixels
@@ -55,7 +55,7 @@ struct SlugDiff {
   long pixels = 0;
 };
 // Compares the RGB of two RGBA images of width w inside r.
-SlugDiff slug_diff(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b, int w, PdfRect r);
+SlugDiff slug_diff(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b, int w, ZemRect r);
 // Writes both images as PNG files into the test's temporary folder; answers the folder.
 std::string slug_write_pngs(const std::string &name, const std::vector<uint8_t> &got,
                             const std::vector<uint8_t> &want, int w, int h);

@@ -4,7 +4,7 @@
 #include <math.h>
 #include <stdio.h>
 
-#include "pdf_draw.h"
+#include "zemui_pdf.h"
 #include "pdf_fixture.h"
 #include "slug_gl.h"
 #include "render_internal.h"
@@ -107,7 +107,7 @@ TEST(SlugScenes, GpuMatchesCpuReference) {
     const SlugCall &c = sc.call;
     zemui_pdf_draw(c.x, c.y, c.w, c.h, c.page_x, c.page_y, c.zoom);
     std::vector<uint8_t> got = slug_window_read(win);
-    PdfRect vis;
+    ZemRect vis;
     std::vector<uint8_t> want = slug_reference(c, f, win_w, win_h, &vis);
     ASSERT_GT(vis.w, 0);
     SlugDiff d = slug_diff(got, want, win_w, vis);

@@ -72,12 +72,12 @@ TEST(WindowGeom, BorderRingsHugTheClientEdge) {
 }
 
 TEST(WindowGeom, GlRectFlipsToBottomLeft) {
-  const struct { int x, y, w, h, fb_h; ZemGlRect want; } cases[] = {
+  const struct { int x, y, w, h, fb_h; ZemRect want; } cases[] = {
       {10, 20, 30, 40, 100, {10, 40, 30, 40}}, {0, 0, 50, 100, 100, {0, 0, 50, 100}},
       {0, 90, 5, 10, 100, {0, 0, 5, 10}},
   };
   for (auto &c : cases) {
-    ZemGlRect r = zem_gl_rect_from_top_left(c.x, c.y, c.w, c.h, c.fb_h);
+    ZemRect r = zem_gl_rect_from_top_left(c.x, c.y, c.w, c.h, c.fb_h);
     EXPECT_EQ(r.x, c.want.x);
     EXPECT_EQ(r.y, c.want.y);
     EXPECT_EQ(r.w, c.want.w);

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app.h"
+#include "disk.h"
 
 std::string disk_read_file(const char* path) {
     std::string out;

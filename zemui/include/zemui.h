@@ -23,18 +23,48 @@
 //   text for texts. Nothing here throws or shows a dialog.
 //
 // SECTIONS
+//   [SECTION] Codes
 //   [SECTION] Window and frame loop
 //   [SECTION] Input: mouse and wheel
 //   [SECTION] Input: keys, text and shortcut edges
 //   [SECTION] Automation
 //   [SECTION] Data directory and program paths
+//   [SECTION] Files
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+// [SECTION] Codes -------------------------------------------------------------------------------
+
+// Modifier bits of zemui_key_down() and zemui_rich_mods().
+enum { ZEMUI_MOD_SHIFT = 1, ZEMUI_MOD_CTRL = 2, ZEMUI_MOD_ALT = 4 };
+// Button bits of zemui_mouse_down() and zemui_mouse_pressed().
+enum { ZEMUI_BTN_LEFT = 1, ZEMUI_BTN_RIGHT = 2, ZEMUI_BTN_MIDDLE = 4 };
+// Key bits of zemui_key_pressed() (edges) and, for Backspace and Enter, zemui_key_down().
+enum {
+  ZEMUI_KEY_BACKSPACE = 8,
+  ZEMUI_KEY_ENTER = 16,
+  ZEMUI_KEY_LEFT = 32,
+  ZEMUI_KEY_RIGHT = 64,
+  ZEMUI_KEY_ESCAPE = 128,
+  ZEMUI_KEY_DELETE = 256
+};
+// Native menu commands answered by zemui_menu_cmd().
+enum {
+  ZEMUI_MENU_OPEN = 1,
+  ZEMUI_MENU_CLOSE = 2,
+  ZEMUI_MENU_PREV_PAGE = 3,
+  ZEMUI_MENU_NEXT_PAGE = 4,
+  ZEMUI_MENU_ZOOM_OUT = 5,
+  ZEMUI_MENU_ZOOM_IN = 6,
+  ZEMUI_MENU_FIT = 7,
+  ZEMUI_MENU_TUTORIAL = 8
+};
 
 // [SECTION] Window and frame loop ---------------------------------------------------------------
 
@@ -63,7 +93,8 @@ int64_t zemui_now_epoch_s(void);
 uint64_t zemui_rss_bytes(void);
 // 1 = this build follows the Windows layout rules of the shared application code.
 int zemui_platform_is_win32(void);
-// The native menu command chosen since the last call; 0 when none (this platform has no menu).
+// The native menu command (ZEMUI_MENU_*) chosen since the last call; 0 when none (this platform
+// has no menu).
 int zemui_menu_cmd(void);
 
 // Window chrome. Move and resize run until the left button is released.
@@ -97,7 +128,7 @@ int zemui_pdf_muldiv(int a, int b, int c);
 
 int zemui_mouse_x(void);
 int zemui_mouse_y(void);
-int zemui_mouse_down(void);          // bits: 1 left, 2 right, 4 middle
+int zemui_mouse_down(void);          // ZEMUI_BTN_* bits
 unsigned zemui_mouse_pressed(void);  // buttons that went down since the last clear
 int zemui_mouse_press_x(void);
 int zemui_mouse_press_y(void);
@@ -114,8 +145,8 @@ void zemui_set_drag_handle(void);
 
 // [SECTION] Input: keys, text and shortcut edges ------------------------------------------------
 
-int zemui_key_down(void);            // 1 Shift, 2 Ctrl, 4 Alt; +8 Backspace, +16 Enter
-unsigned zemui_key_pressed(void);    // 8 Bksp, 16 Enter, 32 Left, 64 Right, 128 Esc, 256 Del
+int zemui_key_down(void);            // ZEMUI_MOD_* bits, + ZEMUI_KEY_BACKSPACE, ZEMUI_KEY_ENTER
+unsigned zemui_key_pressed(void);    // ZEMUI_KEY_* bits
 const char *zemui_input_text(void);  // typed since the last clear, "" when none
 int zemui_rich_key_fired(void);
 int zemui_rich_keycode(void);
@@ -167,6 +198,17 @@ void zemui_request_screenshot(void);
 const char *zemui_app_data_dir(void);
 const char *zemui_exe_path(void); // empty on failure
 const char *zemui_exe_dir(void);  // without the trailing separator; empty on failure
+
+// [SECTION] Files -------------------------------------------------------------------------------
+
+// The whole regular file in a malloc'd buffer with a NUL after its bytes (release it with free);
+// *size gets the byte count. Null when the file cannot be opened, is not a regular file (a FIFO or
+// device never blocks the caller) or holds more than `max` bytes.
+char *zemui_read_file(const char *path, size_t max, size_t *size);
+// Creates every level of the path ("/" separates levels), mode 0700; existing folders are fine.
+// 0, or -1 when a level cannot be made or the path is empty or over 1,023 bytes. Safe to call
+// from a signal handler.
+int zemui_mkdir_p(const char *path);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,76 @@
+// zemui_pdf.h — the page rendering client as the application sees it: open a drawing, load and
+// draw its pages in whichever back end serves it (the vector back end of the page geometry
+// library, or PDFium bitmap tiles), snap to its corners, and the ways a path arrives (command
+// line, file drop, open dialog).
+//
+// USAGE
+//   int n = zemui_pdf_open(path);            // page count; 0 = cannot open (binds on first use)
+//   switch (zemui_pdf_prebuild(p)) {         // 1 = still building: ask again next frame
+//     case 0: zemui_pdf_load_page(p); break; // 0 = load now; -1 = the page cannot be built
+//   }
+//   every frame: zemui_pdf_page_rect(...) for the paper, then zemui_pdf_draw(...) for the page.
+//   if (zemui_pdf_snap(x, y, r)) use zemui_pdf_snap_x(), zemui_pdf_snap_y();
+//   zemui_pdf_close();
+//
+//   zemui_pdf_muldiv (zemui.h) is the one scaled product used with all these values.
+//
+// UNITS
+//   Page values crossing this interface are integers in thousandths of a point, x from the left
+//   edge, y downward from the top edge of the page as displayed. Zoom is in thousandths of a pixel
+//   per point at interface scale 1; page origins in thousandths of a logical pixel; canvas
+//   rectangles in logical pixels.
+//
+// RESULTS
+//   Each function states its codes; nothing here throws or shows a message box. The log lines are
+//   "pdf: " and "[pdf] " lines on standard error.
+//
+// THREADS
+//   Everything is called on the UI thread.
+#pragma once
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// [SECTION] Documents and pages -----------------------------------------------------------------
+
+// Vector back end first, then PDFium. Page count, or 0 when neither can open the file.
+int zemui_pdf_open(const char *path);
+void zemui_pdf_close(void);
+// 0 loaded; -1 / -2 the library's codes; 1 no fallback document; 2 the fallback page cannot be
+// loaded; 3 the vector upload failed and the fallback could not reopen the file.
+int zemui_pdf_load_page(int page);
+// Vector back end: the library's answer (0 ready, 1 pending, -1 failed). Otherwise 0.
+int zemui_pdf_prebuild(int page);
+// Size of the loaded page, thousandths of a point; 0 without a page.
+int zemui_pdf_page_w(void);
+int zemui_pdf_page_h(void);
+// 1 and the corner nearest to (x, y) within r stored for zemui_pdf_snap_x/_y; 0 leaves them.
+int zemui_pdf_snap(int x, int y, int r);
+int zemui_pdf_snap_x(void);
+int zemui_pdf_snap_y(void);
+// Always "": the library's statistics line is printed when a page loads.
+const char *zemui_pdf_stats(void);
+
+// [SECTION] Drawing -----------------------------------------------------------------------------
+
+// Where the loaded page lies for a page origin and zoom: out = x, y, w, h in logical pixels,
+// rounded exactly as both back ends place the page's content, so paper and content meet.
+void zemui_pdf_page_rect(int page_x, int page_y, int zoom, int out[4]);
+// Draws the loaded page inside the canvas (logical pixels) in the back end that serves it.
+void zemui_pdf_draw(int x, int y, int w, int h, int page_x, int page_y, int zoom);
+
+// [SECTION] Start-up path, dropped files and the open dialog -----------------------------------
+
+// The first program argument longer than four bytes ending in ".pdf" (any case), else
+// $VEMORA_PDF, else "". Static buffer.
+const char *zemui_pdf_startup_path(void);
+// A copy of the first PDF of the latest file drop (then forgotten), or "". Static buffer.
+const char *zemui_pdf_take_opened(void);
+// Runs the dialog program (zenity, else yad, else kdialog) and answers the chosen existing file,
+// or "" on cancel or when no dialog program exists. Blocks the calling thread. Static buffer.
+const char *zemui_pdf_open_dialog(void);
+
+#ifdef __cplusplus
+}
+#endif
