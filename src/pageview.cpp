@@ -150,6 +150,7 @@ void PdfView_close(PdfView* v) {
 
 void PdfView_load_page(PdfView* v, int page, PdfArea a) {
     if (!v->loaded || page == v->page) {
+        v->pending_page = -1;
         PdfView_load_now(v, page, a);
         return;
     }
@@ -204,6 +205,57 @@ void PdfView_clamp(PdfView* v, PdfArea a) {
     if (v->origin_y > y1) v->origin_y = y1;
 }
 
+// The page the view shows or is about to show: keys that page step from there, so two steps
+// before a page is built still move two pages.
+static int heading_to(const PdfView* v) { return v->pending_page >= 0 ? v->pending_page : v->page; }
+
+// One typed character: o opens, n / p page, h closes, f fits, = + - zoom. 1 when the document
+// was closed.
+int PdfView_key(PdfView* v, char c, PdfArea a) {
+    int cx = a.x + a.w / 2, cy = a.y + a.h / 2;
+    if (c == 'o') {
+        PdfView_open_dialog(v, a);
+        return 0;
+    }
+    if (!v->loaded) return 0;
+    int at = heading_to(v);
+    if (c == 'n' && at + 1 < v->page_count) PdfView_load_page(v, at + 1, a);
+    if (c == 'p' && at > 0) PdfView_load_page(v, at - 1, a);
+    if (c == 'h') {
+        PdfView_close(v);
+        return 1;
+    }
+    if (c == 'f') PdfView_fit(v, a);
+    if (c == '=' || c == '+') PdfView_zoom_smooth(v, cx, cy, 1250);
+    if (c == '-') PdfView_zoom_smooth(v, cx, cy, 800);
+    return 0;
+}
+
+// The keys that type nothing: arrows, PageUp / PageDown / Home / End page; Ctrl+= / Ctrl+- zoom,
+// Ctrl+0 fits.
+void PdfView_special_keys(PdfView* v, PdfArea a) {
+    unsigned keys = zemui_key_pressed();
+    int last = v->page_count - 1;
+    int target = heading_to(v);
+    if ((keys & ZEMUI_KEY_RIGHT) && target < last) target++;
+    if ((keys & ZEMUI_KEY_LEFT) && target > 0) target--;
+    if (zemui_rich_key_fired()) {
+        int code = zemui_rich_keycode();
+        if (code == ZEMUI_RICH_PAGE_DOWN && target < last) target++;
+        if (code == ZEMUI_RICH_PAGE_UP && target > 0) target--;
+        if (code == ZEMUI_RICH_HOME) target = 0;
+        if (code == ZEMUI_RICH_END) target = last;
+    }
+    if (target != heading_to(v)) PdfView_load_page(v, target, a);
+    int cx = a.x + a.w / 2, cy = a.y + a.h / 2;
+    switch (zemui_cmd_digit_edge()) {
+    case ZEMUI_DIGIT_PLUS: PdfView_zoom_smooth(v, cx, cy, 1250); break;
+    case ZEMUI_DIGIT_MINUS: PdfView_zoom_smooth(v, cx, cy, 800); break;
+    case ZEMUI_DIGIT_ZERO: PdfView_fit(v, a); break;
+    default: break;
+    }
+}
+
 static bool mouse_inside(PdfArea a, int mx, int my) {
     return mx >= a.x && mx < a.x + a.w && my >= a.y && my < a.y + a.h;
 }
@@ -220,29 +272,12 @@ void PdfView_frame(PdfView* v, PdfArea a) {
     }
     PdfView_script(v, a);
 
-    const char* typed = zemui_input_text();
-    if (typed && strlen(typed) == 1 && !v->keyboard_taken) {
-        char c = typed[0];
-        PdfArea ca = a;
-        int cx = a.x + a.w / 2, cy = a.y + a.h / 2;
-        if (c == 'o') {
-            PdfView_open_dialog(v, ca);
-        } else if (v->loaded) {
-            if (c == 'n' && v->page + 1 < v->page_count) PdfView_load_page(v, v->page + 1, a);
-            if (c == 'p' && v->page > 0) PdfView_load_page(v, v->page - 1, a);
-            if (c == 'h') {
-                PdfView_close(v);
-                return;
-            }
-            if (c == 'f') PdfView_fit(v, a);
-            if (c == '=' || c == '+') PdfView_zoom_smooth(v, cx, cy, 1250);
-            if (c == '-') PdfView_zoom_smooth(v, cx, cy, 800);
-        }
-    }
-    if (v->loaded && !v->keyboard_taken) {
-        unsigned keys = zemui_key_pressed();
-        if ((keys & ZEMUI_KEY_RIGHT) && v->page + 1 < v->page_count) PdfView_load_page(v, v->page + 1, a);
-        if ((keys & ZEMUI_KEY_LEFT) && v->page > 0) PdfView_load_page(v, v->page - 1, a);
+    if (!v->keyboard_taken) {
+        // Every character typed this frame counts: a fast "nn" steps two pages.
+        const char* typed = zemui_input_text();
+        for (const char* c = typed ? typed : ""; *c; c++)
+            if (PdfView_key(v, *c, a)) return;
+        if (v->loaded) PdfView_special_keys(v, a);
     }
     if (!v->loaded) return;
 

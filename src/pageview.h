@@ -54,5 +54,9 @@ void PdfView_zoom_smooth(PdfView* v, int x, int y, int factor);
 void PdfView_zoom_step(PdfView* v);
 void PdfView_clamp(PdfView* v, PdfArea a);
 void PdfView_frame(PdfView* v, PdfArea a);
+// Keyboard steps of the frame (also driven by tests): one typed character, 1 when it closed the
+// document; the non-character keys and Ctrl chords.
+int PdfView_key(PdfView* v, char c, PdfArea a);
+void PdfView_special_keys(PdfView* v, PdfArea a);
 
 #endif

@@ -1,5 +1,22 @@
-// The immediate-mode UI toolkit: one context per program holding this frame's input, the style
-// and the command list that the renderer draws. Widgets, layout and containers build on it.
+// toolkit.h — the immediate-mode UI toolkit: one context per program holding this frame's input,
+// the style and the command list that the renderer draws. Widgets, layout and containers build on
+// it. Names are Context_* (the context's operations) and render_commands; the toolkit knows only
+// the platform layer's public drawing operations.
+//
+// FRAME AND PAIRING RULES
+//   Once a frame: copy the input into the context, Context_begin_frame, build every container
+//   and widget, Context_end_frame, then render_commands. Every Context_begin_* that answers 1 is
+//   closed by its matching Context_end_* in the same frame, innermost first; one that answers 0
+//   is not closed. The root container is closed with Context_end_root_container.
+//
+// IDENTITY
+//   A container or widget is known across frames by an `unsigned` id (a "site"): a hash of its
+//   label within the enclosing scope, or a fixed value given by the caller (uid_root_window()).
+//   Ids only need to be unique among the elements alive in one frame.
+//
+// MEMORY
+//   Texts handed to the context must stay valid until render_commands has run: texts built
+//   during the frame live in the platform's frame scratch memory (zemui_scratch.h).
 #ifndef VEMORA_TOOLKIT_H
 #define VEMORA_TOOLKIT_H
 

@@ -88,28 +88,28 @@ static int is_enter(int32_t key) { return key == SDLK_RETURN || key == SDLK_KP_E
 // application code compares against).
 static int rich_code(int32_t key) {
   switch (key) {
-  case SDLK_BACKSPACE: return 51;
-  case SDLK_TAB: return 48;
-  case SDLK_RETURN: case SDLK_KP_ENTER: return 36;
-  case SDLK_ESCAPE: return 53;
-  case SDLK_PAGEUP: return 116;
-  case SDLK_PAGEDOWN: return 121;
-  case SDLK_END: return 119;
-  case SDLK_HOME: return 115;
-  case SDLK_LEFT: return 123;
-  case SDLK_UP: return 126;
-  case SDLK_RIGHT: return 124;
-  case SDLK_DOWN: return 125;
-  case SDLK_DELETE: return 117;
-  case SDLK_F3: return 99;
-  case SDLK_F4: return 118;
-  case SDLK_F5: return 96;
-  case SDLK_F6: return 97;
-  case SDLK_F7: return 98;
-  case SDLK_F8: return 100;
-  case SDLK_F9: return 101;
-  case SDLK_F12: return 111;
-  case SDLK_BACKQUOTE: return 50;
+  case SDLK_BACKSPACE: return ZEMUI_RICH_BACKSPACE;
+  case SDLK_TAB: return ZEMUI_RICH_TAB;
+  case SDLK_RETURN: case SDLK_KP_ENTER: return ZEMUI_RICH_ENTER;
+  case SDLK_ESCAPE: return ZEMUI_RICH_ESCAPE;
+  case SDLK_PAGEUP: return ZEMUI_RICH_PAGE_UP;
+  case SDLK_PAGEDOWN: return ZEMUI_RICH_PAGE_DOWN;
+  case SDLK_END: return ZEMUI_RICH_END;
+  case SDLK_HOME: return ZEMUI_RICH_HOME;
+  case SDLK_LEFT: return ZEMUI_RICH_LEFT;
+  case SDLK_UP: return ZEMUI_RICH_UP;
+  case SDLK_RIGHT: return ZEMUI_RICH_RIGHT;
+  case SDLK_DOWN: return ZEMUI_RICH_DOWN;
+  case SDLK_DELETE: return ZEMUI_RICH_DELETE;
+  case SDLK_F3: return ZEMUI_RICH_F3;
+  case SDLK_F4: return ZEMUI_RICH_F4;
+  case SDLK_F5: return ZEMUI_RICH_F5;
+  case SDLK_F6: return ZEMUI_RICH_F6;
+  case SDLK_F7: return ZEMUI_RICH_F7;
+  case SDLK_F8: return ZEMUI_RICH_F8;
+  case SDLK_F9: return ZEMUI_RICH_F9;
+  case SDLK_F12: return ZEMUI_RICH_F12;
+  case SDLK_BACKQUOTE: return ZEMUI_RICH_BACKQUOTE;
   default: return 0;
   }
 }
@@ -127,19 +127,19 @@ static void ctrl_chord(ZemInput *in, int32_t key, int mods) {
   else if (key == 'w') in->cmd_w = 1;
   else if ((key == '.' && plain) || (key == 'r' && shift && !alt)) in->cmd_clip = 12;
   else if (key == 'r' && plain) in->cmd_clip = 10;
-  else if (key == 't' && plain) zem_input_fire_rich(in, 17, mods, 't');
-  else if (key == 'l' && plain) zem_input_fire_rich(in, 50, 3, 96);
-  else if (key == 'b' && plain) zem_input_fire_rich(in, 11, mods, 'b');
-  else if (key == 'd' && plain) zem_input_fire_rich(in, 2, mods, 'd');
-  else if (key == 'u' && plain) zem_input_fire_rich(in, 32, mods, 'u');
-  else if (key == SDLK_TAB && !alt) zem_input_fire_rich(in, 48, mods, 9);
+  else if (key == 't' && plain) zem_input_fire_rich(in, ZEMUI_RICH_T, mods, 't');
+  else if (key == 'l' && plain) zem_input_fire_rich(in, ZEMUI_RICH_BACKQUOTE, 3, 96);
+  else if (key == 'b' && plain) zem_input_fire_rich(in, ZEMUI_RICH_B, mods, 'b');
+  else if (key == 'd' && plain) zem_input_fire_rich(in, ZEMUI_RICH_D, mods, 'd');
+  else if (key == 'u' && plain) zem_input_fire_rich(in, ZEMUI_RICH_U, mods, 'u');
+  else if (key == SDLK_TAB && !alt) zem_input_fire_rich(in, ZEMUI_RICH_TAB, mods, 9);
   else if (key == 'g') in->cmd_g = shift ? 2 : 1;
   else if (key == ',') in->cmd_comma = 1;
   else if (key == '\\') in->cmd_backslash = 1;
   else if (key >= '1' && key <= '9' && plain) in->cmd_digit = key - '0';
-  else if ((key == '0' || key == SDLK_KP_0) && plain) in->cmd_digit = 10;
-  else if ((key == '=' || key == '+' || key == SDLK_KP_PLUS) && !alt) in->cmd_digit = 11;
-  else if ((key == '-' || key == SDLK_KP_MINUS) && !alt) in->cmd_digit = 12;
+  else if ((key == '0' || key == SDLK_KP_0) && plain) in->cmd_digit = ZEMUI_DIGIT_ZERO;
+  else if ((key == '=' || key == '+' || key == SDLK_KP_PLUS) && !alt) in->cmd_digit = ZEMUI_DIGIT_PLUS;
+  else if ((key == '-' || key == SDLK_KP_MINUS) && !alt) in->cmd_digit = ZEMUI_DIGIT_MINUS;
   else if (key == 'z') in->cmd_zy = shift ? 2 : 1;
   else if (key == 'y' && !shift) in->cmd_zy = 2;
   else if (shift || alt) {
@@ -225,7 +225,7 @@ int zem_input_char(ZemInput *in, uint32_t cp, int mods) {
     in->text_len += n;
     in->text[in->text_len] = 0;
   }
-  if (cp >= 32 && cp != 127 && !(mods & ZEMUI_MOD_CTRL)) zem_input_fire_rich(in, 0, mods, (int)cp);
+  if (cp >= 32 && cp != 127 && !(mods & ZEMUI_MOD_CTRL)) zem_input_fire_rich(in, ZEMUI_RICH_CHAR, mods, (int)cp);
   return ZEM_FX_REDRAW;
 }
 

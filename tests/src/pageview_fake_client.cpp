@@ -44,6 +44,13 @@ int zemui_magnify_milli(void) { return 0; }
 int zemui_smart_magnify(void) { return 0; }
 int zemui_key_down(void) { return g_fake.mods; }
 unsigned zemui_key_pressed(void) { return g_fake.keys; }
+int zemui_rich_key_fired(void) { return g_fake.richKey != 0; }
+int zemui_rich_keycode(void) { return g_fake.richKey; }
+int zemui_cmd_digit_edge(void) {
+    int d = g_fake.digit;
+    g_fake.digit = 0;
+    return d;
+}
 const char* zemui_input_text(void) { return g_fake.typed.c_str(); }
 void zemui_set_fill(int) {}
 void zemui_fill_rect(int, int, int, int) {}

@@ -15,6 +15,8 @@ struct FakeClient {
     int closes = 0, draws = 0;
     int mx = 0, my = 0, mouseDown = 0, scrollX = 0, scrollY = 0, mods = 0;
     unsigned keys = 0;
+    int richKey = 0;  // code of this frame's non-character key, 0 = none
+    int digit = 0;    // Ctrl digit edge, taken once
     std::string typed;
 };
 

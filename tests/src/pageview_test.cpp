@@ -3,6 +3,7 @@
 
 #include "pageview.h"
 #include "pageview_fake_client.h"
+#include "zemui.h"
 
 static const PdfArea AREA = {0, 0, 1000, 800};
 
@@ -134,4 +135,55 @@ TEST(PageView, FailedOpenKeepsTheCurrentDocument) {
     EXPECT_EQ(pv.path, "plan.pdf");
     EXPECT_EQ(pv.page_count, 2);
     EXPECT_EQ(pv.opens, 1);
+}
+
+TEST(PageView, KeysThatPageAndZoom) {
+    struct Case {
+        const char* what;
+        const char* typed;
+        unsigned keys;
+        int rich, digit, prebuild;
+        int page, pending;  // after one frame on page 1 of 4
+        int zoomDir;        // -1 out, 0 same, +1 in (target or current zoom)
+        bool fitted;
+    } cases[] = {
+        {"two typed steps in one frame", "nn", 0, 0, 0, 0, 3, -1, 0, false},
+        {"two steps while pages are still building", "nn", 0, 0, 0, 1, 1, 3, 0, false},
+        {"typed step back then forward", "pn", 0, 0, 0, 0, 1, -1, 0, false},
+        {"right and left arrows in one frame", "", ZEMUI_KEY_RIGHT | ZEMUI_KEY_LEFT, 0, 0, 0, 1, -1, 0, false},
+        {"page down", "", 0, ZEMUI_RICH_PAGE_DOWN, 0, 0, 2, -1, 0, false},
+        {"page up", "", 0, ZEMUI_RICH_PAGE_UP, 0, 0, 0, -1, 0, false},
+        {"home", "", 0, ZEMUI_RICH_HOME, 0, 0, 0, -1, 0, false},
+        {"end", "", 0, ZEMUI_RICH_END, 0, 0, 3, -1, 0, false},
+        {"Ctrl+=", "", 0, 0, ZEMUI_DIGIT_PLUS, 0, 1, -1, +1, false},
+        {"Ctrl+-", "", 0, 0, ZEMUI_DIGIT_MINUS, 0, 1, -1, -1, false},
+        {"Ctrl+0", "", 0, 0, ZEMUI_DIGIT_ZERO, 0, 1, -1, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open_letter(4);
+        PdfView_load_page(&pv, 1, AREA);
+        PdfView_zoom_at(&pv, 100, 100, 3000);
+        int z = pv.zoom;
+        g_fake.typed = c.typed;
+        g_fake.keys = c.keys;
+        g_fake.richKey = c.rich;
+        g_fake.digit = c.digit;
+        g_fake.prebuildResult = c.prebuild;
+        PdfView_frame(&pv, AREA);
+        EXPECT_EQ(pv.page, c.page);
+        EXPECT_EQ(pv.pending_page, c.pending);
+        int now = pv.target_zoom ? pv.target_zoom : pv.zoom;
+        if (c.fitted) {
+            EXPECT_EQ(pv.zoom, 959);
+        } else if (c.page == 1 && c.zoomDir == 0) {
+            EXPECT_EQ(now, z);
+        }
+        if (c.zoomDir > 0) {
+            EXPECT_GT(now, z);
+        }
+        if (c.zoomDir < 0) {
+            EXPECT_LT(now, z);
+        }
+    }
 }

@@ -54,6 +54,39 @@ enum {
   ZEMUI_KEY_ESCAPE = 128,
   ZEMUI_KEY_DELETE = 256
 };
+// Codes of the non-character keys in zemui_rich_keycode() (a rich key with code 0 is a typed
+// character, zemui_rich_char()).
+enum {
+  ZEMUI_RICH_CHAR = 0,
+  ZEMUI_RICH_D = 2,
+  ZEMUI_RICH_B = 11,
+  ZEMUI_RICH_T = 17,
+  ZEMUI_RICH_U = 32,
+  ZEMUI_RICH_ENTER = 36,
+  ZEMUI_RICH_TAB = 48,
+  ZEMUI_RICH_BACKQUOTE = 50,
+  ZEMUI_RICH_BACKSPACE = 51,
+  ZEMUI_RICH_ESCAPE = 53,
+  ZEMUI_RICH_F5 = 96,
+  ZEMUI_RICH_F6 = 97,
+  ZEMUI_RICH_F7 = 98,
+  ZEMUI_RICH_F3 = 99,
+  ZEMUI_RICH_F8 = 100,
+  ZEMUI_RICH_F9 = 101,
+  ZEMUI_RICH_F12 = 111,
+  ZEMUI_RICH_HOME = 115,
+  ZEMUI_RICH_PAGE_UP = 116,
+  ZEMUI_RICH_DELETE = 117,
+  ZEMUI_RICH_F4 = 118,
+  ZEMUI_RICH_END = 119,
+  ZEMUI_RICH_PAGE_DOWN = 121,
+  ZEMUI_RICH_LEFT = 123,
+  ZEMUI_RICH_RIGHT = 124,
+  ZEMUI_RICH_DOWN = 125,
+  ZEMUI_RICH_UP = 126
+};
+// zemui_cmd_digit_edge() beyond the digits 1..9.
+enum { ZEMUI_DIGIT_ZERO = 10, ZEMUI_DIGIT_PLUS = 11, ZEMUI_DIGIT_MINUS = 12 };
 // Native menu commands answered by zemui_menu_cmd().
 enum {
   ZEMUI_MENU_OPEN = 1,
@@ -168,7 +201,7 @@ int zemui_cmd_n_edge(void);
 int zemui_cmd_g_edge(void);
 int zemui_cmd_comma_edge(void);
 int zemui_cmd_backslash_edge(void);
-int zemui_cmd_digit_edge(void);      // 1..9, 10 for 0, 11 plus, 12 minus
+int zemui_cmd_digit_edge(void);      // 1..9, ZEMUI_DIGIT_ZERO / _PLUS / _MINUS
 int zemui_cmd_zy_edge(void);         // 1 undo, 2 redo
 int zemui_cmd_return_edge(void);
 int zemui_task_edge(void);
