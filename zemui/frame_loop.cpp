@@ -8,6 +8,7 @@
 #include "window_geom.h"
 #include "zem.h"
 #include "render_internal.h"
+#include "zemui_scratch.h"
 
 #include <epoxy/gl.h>
 #include <math.h>
@@ -77,7 +78,10 @@ void zem_render_frame(void) {
   glViewport(0, 0, g_view_w, g_view_h);
   zem_renderer_begin_frame();
   zem_shot_on_frame(g_frame_no + 1);
-  if (g_draw_cb) g_draw_cb();
+  if (g_draw_cb) {
+    ZemScratchScope frame_scratch;  // the frame's texts and lists go when the callback returns
+    g_draw_cb();
+  }
   if (g_borderless && g_view_w >= 8 && g_view_h >= 8 && !zem_window_maximized_by_system()) {
     zem_flush();  // the rings ignore whatever clip the frame left pushed
     zem_clip_reset();
