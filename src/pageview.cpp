@@ -92,6 +92,7 @@ void PdfView_load_now(PdfView* v, int page, PdfArea a) {
     if (getenv("VEMORA_BENCH")) printf("B load %d %lld\n", page, zemui_now_us() - t0);
     if (rc != 0) {
         printf("pdf: load page %d failed (%d)\n", page, rc);
+        if (rc == ZEMUI_PDF_LOAD_LOST) PdfView_close(v);
         return;
     }
     if (v->loaded && v->page >= 0 && v->page < (int)g_pv_zoom.size()) {

@@ -35,20 +35,30 @@ int zemui_pdf_open(const char *path) {
   if (!path || !path[0] || !pdfw_init()) return 0;
   size_t len = strlen(path);
   if (len > PDF_DOC_PATH_MAX) return 0;
+  // The new document is opened beside the current one first: a broken, password-protected or
+  // empty file leaves what the user was looking at in place.
+  CpuDoc next;
+  int n = cpu_probe(path, &next);
+  if (n <= 0) {
+    cpu_discard(&next);
+    return 0;
+  }
   slug_close();
   cpu_close();
   memcpy(g_doc_path, path, len + 1);
   if (g_slug_ok) {
     if (g_vl.set_line_mode)
       g_vl.set_line_mode(g_vl.lines && g_vl.line_groups && !pdfw_env_starts("ZEMUI_PDF_LINES", '0'));
-    int n = g_vl.open(path);
-    if (n > 0) {
+    int m = g_vl.open(path);
+    if (m > 0) {
       g_use_slug = 1;
-      return n;
+      cpu_discard(&next);
+      return m;
     }
     fprintf(stderr, "pdf: GPU back end could not open the file, using CPU\n");
   }
-  return cpu_open(path);
+  cpu_adopt(&next);
+  return n;
 }
 
 void zemui_pdf_close(void) {
@@ -92,7 +102,7 @@ int zemui_pdf_load_page(int page) {
     }
     fprintf(stderr, "pdf: GPU upload failed (%d), falling back to CPU\n", code);
     slug_close();
-    if (!cpu_open(g_doc_path)) return 3;
+    if (!cpu_open(g_doc_path)) return ZEMUI_PDF_LOAD_LOST;
   }
   return cpu_load_page(page);
 }

@@ -29,7 +29,8 @@ static void snap_drop(void) {
 
 // [SECTION] Document and page -------------------------------------------------------------------
 
-int cpu_open(const char *path) {
+int cpu_probe(const char *path, CpuDoc *out) {
+  *out = CpuDoc{nullptr, nullptr};
   size_t size = 0;
   // PDFium takes the size as an int.
   uint8_t *bytes = (uint8_t *)zemui_read_file(path, INT_MAX, &size);
@@ -37,16 +38,37 @@ int cpu_open(const char *path) {
     fprintf(stderr, "pdf: cannot read %s\n", path);
     return 0;
   }
-  cpu_close();
   std::lock_guard<std::recursive_mutex> hold(g_pdf_cs);
   FPDF_DOCUMENT doc = g_pdfium.LoadMemDocument(bytes, (int)size, nullptr);
   if (!doc) {
     free(bytes);
     return 0;
   }
-  g_doc = doc;
-  g_doc_bytes = bytes;
+  *out = CpuDoc{doc, bytes};
   return g_pdfium.GetPageCount(doc);
+}
+
+void cpu_discard(CpuDoc *d) {
+  std::lock_guard<std::recursive_mutex> hold(g_pdf_cs);
+  if (d->doc) g_pdfium.CloseDocument((FPDF_DOCUMENT)d->doc);
+  free(d->bytes);
+  *d = CpuDoc{nullptr, nullptr};
+}
+
+void cpu_adopt(CpuDoc *d) {
+  cpu_close();
+  std::lock_guard<std::recursive_mutex> hold(g_pdf_cs);
+  g_doc = (FPDF_DOCUMENT)d->doc;
+  g_doc_bytes = d->bytes;
+  *d = CpuDoc{nullptr, nullptr};
+}
+
+int cpu_open(const char *path) {
+  CpuDoc d;
+  int n = cpu_probe(path, &d);
+  if (!d.doc) return 0;
+  cpu_adopt(&d);
+  return n;
 }
 
 void cpu_close(void) {

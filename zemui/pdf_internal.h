@@ -179,7 +179,19 @@ extern unsigned g_sl_gen;
 
 // [SECTION] Fallback document (pdf_cpu.cpp) -----------------------------------------------------
 
-// Page count, or 0 with "pdf: cannot read %s" for an unreadable file.
+// A document opened beside the current one, not yet in use.
+struct CpuDoc {
+  void *doc;       // FPDF_DOCUMENT
+  uint8_t *bytes;  // the file, kept for the document's life
+};
+// Opens the file into *out (doc null when it cannot be read or parsed, with "pdf: cannot read %s"
+// for an unreadable file); the page count, 0 on failure. The current document is untouched.
+int cpu_probe(const char *path, CpuDoc *out);
+// Closes a probed document that will not be used.
+void cpu_discard(CpuDoc *d);
+// Closes the current document and makes the probed one current (*d is emptied).
+void cpu_adopt(CpuDoc *d);
+// cpu_probe + cpu_adopt: the page count, or 0 (the current document is kept).
 int cpu_open(const char *path);
 void cpu_close(void);
 // 0, 1 no document, 2 the page cannot be loaded.

@@ -18,8 +18,9 @@ int zem_find_program(const char *name, char *out, size_t cap) {
   for (const char *p = path;; p++) {
     const char *end = strchr(p, ':');
     size_t len = end ? (size_t)(end - p) : strlen(p);
-    // An empty entry means the current folder; a dialog is never taken from there.
-    if (len > 0) {
+    // Only absolute entries: an empty or relative one means a folder that depends on where the
+    // program was started, and a dialog is never taken from there.
+    if (len > 0 && p[0] == '/') {
       int n = snprintf(out, cap, "%.*s/%s", (int)len, p, name);
       if (n > 0 && (size_t)n < cap && access(out, X_OK) == 0) return 0;
     }

@@ -15,7 +15,8 @@
 
 #include <stddef.h>
 
-// The full path of the first executable `name` on $PATH into out; 0, or -1 when none fits.
+// The full path of the first executable `name` in an absolute $PATH entry into out; 0, or -1
+// when none fits (relative and empty entries are skipped).
 int zem_find_program(const char *name, char *out, size_t cap);
 // Runs argv[0] (a path) with the program's environment and waits for it. Its standard output is
 // kept in out (at most cap - 1 bytes, NUL-terminated; the rest is read and dropped, and

@@ -4,6 +4,7 @@
 #include "pageview.h"
 #include "pageview_fake_client.h"
 #include "zemui.h"
+#include "zemui_pdf.h"
 
 static const PdfArea AREA = {0, 0, 1000, 800};
 
@@ -126,6 +127,20 @@ TEST(PageView, KeysAndWheel) {
     PdfView_frame(&pv, AREA);
     EXPECT_EQ(pv.loaded, 0);
     EXPECT_EQ(g_fake.closes, 1);
+}
+
+TEST(PageView, ALostDocumentClosesTheView) {
+    open_letter(2);
+    g_fake.loadResult = ZEMUI_PDF_LOAD_LOST;
+    PdfView_load_now(&pv, 1, AREA);
+    EXPECT_EQ(pv.loaded, 0);
+    EXPECT_EQ(pv.page_count, 0);
+    g_fake.loadResult = 2;  // only this page failed: the view stays on its page
+    open_letter(2);
+    g_fake.loadResult = 2;
+    PdfView_load_now(&pv, 1, AREA);
+    EXPECT_EQ(pv.loaded, 1);
+    EXPECT_EQ(pv.page, 0);
 }
 
 TEST(PageView, FailedOpenKeepsTheCurrentDocument) {

@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "pdf_test_util.h"
@@ -155,6 +156,37 @@ TEST(PdfBind, FallbackReopenFailureIsThree) {
   std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find("pdf: cannot read " + path + "\n"), std::string::npos) << said;
   EXPECT_EQ(pdfw_gpu_active(), 0);
+}
+
+// A file that cannot be shown leaves the document being viewed open and current, in either back
+// end; a FIFO named like a drawing is refused at once instead of blocking the UI thread.
+TEST(PdfBind, FailedOpenKeepsTheCurrentDocument) {
+  std::string fifo = fixture_write("pipe.pdf", "") + ".fifo.pdf";
+  unlink(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string broken = fixture_write("broken.pdf", "%PDF-1.4\nnot a drawing\n");
+  std::string corpus = VEMORA_CORPUS_DIR;
+  const char *bad[] = {broken.c_str(), fifo.c_str(), "/nonexistent/x.pdf",
+                       "(corpus)/broken_fuzzed_no_pages.pdf", "(corpus)/broken_xref_stream_bad_W.pdf"};
+  for (int vector = 0; vector < 2; vector++) {
+    if (vector) bind_vector(); else bind_cpu();
+    ASSERT_EQ(zemui_pdf_open(three_pages().c_str()), 3);
+    ASSERT_EQ(zemui_pdf_load_page(2), 0);
+    int active = pdfw_gpu_active();
+    for (const char *b : bad) {
+      std::string path = b;
+      if (path.rfind("(corpus)", 0) == 0) path = corpus + path.substr(8);
+      SCOPED_TRACE(path + (vector ? " (vector)" : " (fallback)"));
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(zemui_pdf_open(path.c_str()), 0);
+      testing::internal::GetCapturedStderr();
+      EXPECT_EQ(pdfw_gpu_active(), active);
+      EXPECT_EQ(zemui_pdf_page_w(), 612000);
+      EXPECT_EQ(zemui_pdf_load_page(1), 0);
+    }
+    zemui_pdf_close();
+  }
+  unlink(fifo.c_str());
 }
 
 TEST(PdfBind, LineModeFollowsEnvironment) {

@@ -126,5 +126,24 @@ TEST(PdfSpawn, FindProgram) {
   EXPECT_STREQ(path, "/bin/sh");
   EXPECT_EQ(zem_find_program("no-such-program-here", path, sizeof path), -1);
   EXPECT_EQ(zem_find_program("bin/sh", path, sizeof path), -1);  // names only
+  // A relative entry that holds the program is passed over for a later absolute one, and alone
+  // finds nothing: which file it names depends on the folder the program was started in.
+  char here[1024];
+  ASSERT_TRUE(getcwd(here, sizeof here));
+  std::string dir = std::string(here) + "/rel_bin";
+  mkdir(dir.c_str(), 0700);
+  std::string fake = dir + "/sh";
+  FILE *f = fopen(fake.c_str(), "w");
+  ASSERT_TRUE(f);
+  fputs("#!/bin/sh\n", f);
+  fclose(f);
+  chmod(fake.c_str(), 0700);
+  setenv("PATH", "rel_bin:/bin", 1);
+  EXPECT_EQ(zem_find_program("sh", path, sizeof path), 0);
+  EXPECT_STREQ(path, "/bin/sh");
+  setenv("PATH", "rel_bin", 1);
+  EXPECT_EQ(zem_find_program("sh", path, sizeof path), -1);
+  unlink(fake.c_str());
+  rmdir(dir.c_str());
   setenv("PATH", saved.c_str(), 1);
 }

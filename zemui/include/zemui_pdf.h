@@ -34,11 +34,15 @@ extern "C" {
 
 // [SECTION] Documents and pages -----------------------------------------------------------------
 
-// Vector back end first, then PDFium. Page count, or 0 when neither can open the file.
+// Page count, or 0 when the file cannot be opened or has no page; then the document open before
+// stays open and current. Served by the vector back end when it can, else by PDFium.
 int zemui_pdf_open(const char *path);
 void zemui_pdf_close(void);
+// zemui_pdf_load_page: the vector upload failed and the fallback could not reopen the file, so no
+// document is open any more.
+enum { ZEMUI_PDF_LOAD_LOST = 3 };
 // 0 loaded; -1 / -2 the library's codes; 1 no fallback document; 2 the fallback page cannot be
-// loaded; 3 the vector upload failed and the fallback could not reopen the file.
+// loaded; ZEMUI_PDF_LOAD_LOST.
 int zemui_pdf_load_page(int page);
 // Vector back end: the library's answer (0 ready, 1 pending, -1 failed). Otherwise 0.
 int zemui_pdf_prebuild(int page);
