@@ -174,6 +174,7 @@ int cpu_snap(int x, int y, int r, int *out_x, int *out_y) {
 
 int pdfw_render_rects(uint8_t *buffer, int stride, int x, int y, int page_w, int page_h,
                       int generation, const int (*rects)[4], int count) {
+  zem_lib_thread_enter();
   std::lock_guard<std::recursive_mutex> hold(g_pdf_cs);
   if (!g_page || generation != g_gen.load() || !buffer) return 0;
   for (int i = 0; i < count; i++) {

@@ -31,6 +31,9 @@ enum { ZEM_LIB_FOREIGN = 0, ZEM_LIB_BUILT_HERE = 1 };
 // such files plainly).
 void *zem_lib_open(const char *path, int origin);
 void *zem_lib_sym(void *lib, const char *name);
+// Makes the calling thread ready to call into the loaded libraries: every thread that calls
+// PDFium, other than the UI thread, calls this first (once is enough; later calls are free).
+void zem_lib_thread_enter(void);
 void zem_lib_close(void *lib);
 
 // [SECTION] Function tables ---------------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "pdf_test_util.h"
 
 static bool same(ZemRect a, ZemRect b) {
@@ -203,4 +205,38 @@ TEST(PdfTiles, StaleGenerationIsDiscarded) {
   EXPECT_EQ(pdf_job_run(&j, nullptr, back.data()), 1);
   zemui_pdf_close();
   EXPECT_EQ(pdf_job_run(&j, nullptr, back.data()), 0);  // no page at all
+}
+
+// Every thread that calls PDFium must work, not only the UI thread: a drawing with non-embedded
+// TrueType fonts makes PDFium's text rendering read the C library's locale tables, which a
+// thread we started has to set up in PDFium's namespace first. The library's worker and band
+// threads build the same drawing's pages in the background.
+TEST(PdfTiles, EveryThreadCanRenderText) {
+  std::string path = std::string(VEMORA_CORPUS_DIR) + "/eng_frame_A3_clibpdf.pdf";
+  bind_cpu();
+  ASSERT_GT(zemui_pdf_open(path.c_str()), 0);
+  ASSERT_EQ(zemui_pdf_load_page(0), 0);
+  int pw = 0, ph = 0;
+  page_px(1.0f, &pw, &ph);
+  std::vector<uint8_t> there((size_t)pw * ph * 4), here(there.size());
+  int gen = pdfw_gen();
+  int rendered = 0;
+  std::thread job([&] { rendered = pdfw_render(there.data(), pw, 0, 0, pw, ph, pw, ph, gen); });
+  job.join();
+  EXPECT_EQ(rendered, 1);
+  ASSERT_EQ(pdfw_render(here.data(), pw, 0, 0, pw, ph, pw, ph, gen), 1);
+  EXPECT_EQ(here, there);
+  zemui_pdf_close();
+
+  bind_vector();
+  int pages = zemui_pdf_open(path.c_str());
+  ASSERT_GT(pages, 0);
+  ASSERT_EQ(pdfw_gpu_active(), 1);
+  int r = 1;
+  for (int i = 0; i < 2000 && r == 1; i++) {
+    r = zemui_pdf_prebuild(0);
+    if (r == 1) usleep(5000);
+  }
+  EXPECT_EQ(r, 0);
+  zemui_pdf_close();
 }
