@@ -2,7 +2,9 @@
 // optional merged list that interleaves both in one buffer.
 #include <cmath>
 
-#include "lib_state.h"
+#include "build_scratch.h"
+#include "lines.h"
+#include "state.h"
 #include "strokes.h"
 
 void lines_build_groups(const std::vector<uint32_t>& paintPos, const std::vector<uint32_t>& precedes,
@@ -94,14 +96,13 @@ bool lines_stroke_fits(const std::vector<PathSeg>& segs) {
     return line_records(segs, 1, 0, 0, 0, tmp) && !tmp.empty();
 }
 
-void lines_from_stroke(const std::vector<PathSeg>& segs, double width, int cap, int join,
-                       uint32_t rgb) {
-    BuildScratch& s = lib().scratch;
+void lines_from_stroke(BuildScratch& s, const std::vector<PathSeg>& segs, double width, int cap,
+                       int join, uint32_t rgb) {
     size_t before = s.lines.size();
     line_records(segs, width, cap, join, rgb, s.lines);
     size_t added = s.lines.size() - before;
     if (!added) return;
-    s.linePaintPos.insert(s.linePaintPos.end(), added, (uint32_t)s.pending.size());
+    s.linePaintPos.insert(s.linePaintPos.end(), added, (uint32_t)s.queue.pending.size());
     s.nStrokes++;
     s.nLines += (int)added;
 }
