@@ -91,9 +91,22 @@ static bool line_records(const std::vector<PathSeg>& segs, double width, int cap
     return true;
 }
 
+// Follows line_records' rules: its de-duplication keeps a second point in a sub-path exactly when
+// some point lies apart from the sub-path's start, and then at least one record comes out.
 bool lines_stroke_fits(const std::vector<PathSeg>& segs) {
-    std::vector<VelloidLine> tmp;
-    return line_records(segs, 1, 0, 0, 0, tmp) && !tmp.empty();
+    bool open = false, apart = false;
+    double sx = 0, sy = 0;
+    for (const PathSeg& g : segs) {
+        if (g.type == FPDF_SEGMENT_MOVETO) {
+            open = true;
+            sx = g.x, sy = g.y;
+        } else if (g.type == FPDF_SEGMENT_LINETO && open) {
+            if (std::fabs(g.x - sx) > 1e-6 || std::fabs(g.y - sy) > 1e-6) apart = true;
+        } else {
+            return false;
+        }
+    }
+    return apart;
 }
 
 void lines_from_stroke(BuildScratch& s, const std::vector<PathSeg>& segs, double width, int cap,

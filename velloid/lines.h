@@ -12,8 +12,8 @@
 struct BuildScratch;
 struct Built;
 
-// Line mode: true when the stroke yields line records (moves and lines only, at least one
-// segment).
+// True when the stroke yields line records: moves and lines only, a move first, and at least
+// one sub-path with a point apart from its start. Tests without building anything.
 bool lines_stroke_fits(const std::vector<PathSeg>& segs);
 // Appends the stroke's line records to s.lines with their paint positions (the placements
 // queued so far) and counts them in the build's statistics.

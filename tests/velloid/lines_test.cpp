@@ -148,6 +148,38 @@ TEST(LineRecords, CapsFromTheStrokeAndItsJoins) {
     }
 }
 
+// The fit test runs without building records. Should it pass a stroke that yields none, the
+// stroke would vanish from the page (neither line records nor an outline); should it fail one
+// that yields some, line mode would quietly outline it.
+TEST(LineRecords, FitsExactlyWhenRecordsComeOut) {
+    const int M = FPDF_SEGMENT_MOVETO, L = FPDF_SEGMENT_LINETO, C = FPDF_SEGMENT_BEZIERTO;
+    const double nan = std::nan(""), inf = INFINITY;
+    const std::vector<std::vector<PathSeg>> cases = {
+        {},
+        {{M, false, 0, 0}},
+        {{M, true, 0, 0}, {L, true, 0, 0}},
+        {{M, false, 0, 0}, {L, false, 5e-7, 5e-7}},  // within the duplicate-point tolerance
+        {{M, false, 0, 0}, {L, false, 2e-6, 0}},
+        {{M, false, 0, 0}, {L, false, 9e-7, 0}, {L, false, 1.8e-6, 0}},  // creeps past it
+        {{M, false, 0, 0}, {L, false, 1, 0}, {L, true, 0, 0}},            // closed back onto its start
+        {{M, false, 0, 0}, {L, true, 1, 0}},
+        {{M, false, 0, 0}, {L, false, 0, 0}, {M, false, 1, 1}, {L, false, 2, 2}},
+        {{M, false, 1, 1}, {L, false, 2, 2}, {M, false, 3, 3}},
+        {{M, false, nan, nan}, {L, false, 1, 1}},
+        {{M, false, 0, 0}, {L, false, nan, 0}},
+        {{M, false, 0, 0}, {L, false, nan, 5}},
+        {{M, false, 0, 0}, {L, false, inf, 0}},
+        {{M, false, 0, 0}, {L, false, 1, 1}, {C, false, 2, 1}, {C, false, 3, 1}, {C, false, 4, 0}},
+        {{L, false, 1, 1}, {M, false, 0, 0}, {L, false, 2, 2}},
+        {{M, false, 0, 0}, {99, false, 1, 1}},
+    };
+    for (size_t i = 0; i < cases.size(); i++) {
+        BuildScratch s;
+        lines_from_stroke(s, cases[i], 1, 0, 0, 0);
+        EXPECT_EQ(lines_stroke_fits(cases[i]), !s.lines.empty()) << "case " << i;
+    }
+}
+
 TEST(SnapMaterial, CollectionStopsAtItsCaps) {
     const int M = FPDF_SEGMENT_MOVETO, L = FPDF_SEGMENT_LINETO;
     BuildScratch s;
