@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "lib_state.h"
+#include "state.h"
 #include "pdfium_api.h"
 #include "velloid.h"
 

@@ -2,7 +2,7 @@
 // client's thread only; the current page is not locked.
 #include <cmath>
 
-#include "lib_state.h"
+#include "state.h"
 
 static const Built* cur() { return lib().cur.get(); }
 

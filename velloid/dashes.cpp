@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lib_state.h"
+#include "build_scratch.h"
+#include "dashes.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ void chains_of_run(std::vector<Iv>& run, std::vector<float>& corners, std::vecto
 
 }  // namespace
 
-DashStats dashes_merge(BuildScratch& s, std::vector<float>& corners) {
+DashStats dashes_merge(const BuildScratch& s, std::vector<float>& corners) {
     DashStats st;
     const std::vector<float>& c = s.dashCands;
     st.candidates = (int)(c.size() / 4);

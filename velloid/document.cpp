@@ -3,17 +3,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "lib_state.h"
-
-LibState& lib() {
-    static LibState* s = new LibState;  // never freed: the worker may outlive static destructors
-    return *s;
-}
-
-PageCache& cache() {
-    static PageCache* c = new PageCache;
-    return *c;
-}
+#include "document.h"
+#include "state.h"
 
 void lib_init_pdfium() {
     std::lock_guard<std::recursive_mutex> dl(cache().docLock);

@@ -3,7 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "lib_state.h"
+#include "build_scratch.h"
+#include "glyphs.h"
+#include "outline.h"
+#include "path_seg.h"
+#include "shape_queue.h"
 
 static const float GLYPH_TOLERANCE = 0.0001f;  // em units
 
@@ -44,8 +48,7 @@ static void glyph_add_outline(BuildScratch& s, FPDF_FONT font, unsigned u, const
     }
 }
 
-void glyphs_process(FPDF_PAGEOBJECT obj) {
-    BuildScratch& s = lib().scratch;
+void glyphs_process(BuildScratch& s, FPDF_PAGEOBJECT obj) {
     auto it = s.textIndex.find(obj);
     if (it == s.textIndex.end() || it->second.empty()) return;
     // Invisible text and clip-only text paint nothing.
@@ -70,7 +73,7 @@ void glyphs_process(FPDF_PAGEOBJECT obj) {
         slughorn::Key key{std::string(name)};
         if (s.glyphKeys.insert(key).second) glyph_add_outline(s, font, u, key);
         if (!s.atlas->hasShape(key)) continue;
-        strokes_flush();  // strokes painted before the text stay beneath it
+        strokes_flush(s.queue);  // strokes painted before the text stay beneath it
         Pending pd;
         pd.key = key;
         pd.color = (R & 255) | (G & 255) << 8 | (B & 255) << 16 | (A & 255) << 24;
@@ -79,7 +82,7 @@ void glyphs_process(FPDF_PAGEOBJECT obj) {
         pd.m.c = size * (cm.c * Q.a + cm.d * Q.c);
         pd.m.d = size * (cm.c * Q.b + cm.d * Q.d);
         mat_apply(Q, ox, oy, &pd.m.e, &pd.m.f);
-        s.pending.push_back(std::move(pd));
+        s.queue.pending.push_back(std::move(pd));
         s.nGlyphs++;
     }
 }

@@ -3,8 +3,8 @@
 // every row read is bounded by the stride and the format's bytes per pixel.
 #include <cstring>
 
+#include "build_scratch.h"
 #include "images.h"
-#include "lib_state.h"
 
 static const int IMAGE_MAX_DIM = 16384;
 
@@ -59,11 +59,9 @@ bool image_convert(const uint8_t* src, int w, int h, int stride, int format, std
     return true;
 }
 
-void images_process(FPDF_PAGEOBJECT obj, const Mat& m) {
-    LibState& L = lib();
-    BuildScratch& s = L.scratch;
-    if (!L.doc || !s.page) return;
-    FPDF_BITMAP bmp = FPDFImageObj_GetRenderedBitmap(L.doc, s.page, obj);
+void images_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& m) {
+    if (!s.doc || !s.page) return;
+    FPDF_BITMAP bmp = FPDFImageObj_GetRenderedBitmap(s.doc, s.page, obj);
     if (!bmp) bmp = FPDFImageObj_GetBitmap(obj);
     if (!bmp) return;
     int w = FPDFBitmap_GetWidth(bmp), h = FPDFBitmap_GetHeight(bmp);

@@ -2,7 +2,9 @@
 // optional merged list that interleaves both in one buffer.
 #include <cmath>
 
-#include "lib_state.h"
+#include "build_scratch.h"
+#include "lines.h"
+#include "state.h"
 #include "strokes.h"
 
 void lines_build_groups(const std::vector<uint32_t>& paintPos, const std::vector<uint32_t>& precedes,
@@ -89,19 +91,31 @@ static bool line_records(const std::vector<PathSeg>& segs, double width, int cap
     return true;
 }
 
+// Follows line_records' rules: its de-duplication keeps a second point in a sub-path exactly when
+// some point lies apart from the sub-path's start, and then at least one record comes out.
 bool lines_stroke_fits(const std::vector<PathSeg>& segs) {
-    std::vector<VelloidLine> tmp;
-    return line_records(segs, 1, 0, 0, 0, tmp) && !tmp.empty();
+    bool open = false, apart = false;
+    double sx = 0, sy = 0;
+    for (const PathSeg& g : segs) {
+        if (g.type == FPDF_SEGMENT_MOVETO) {
+            open = true;
+            sx = g.x, sy = g.y;
+        } else if (g.type == FPDF_SEGMENT_LINETO && open) {
+            if (std::fabs(g.x - sx) > 1e-6 || std::fabs(g.y - sy) > 1e-6) apart = true;
+        } else {
+            return false;
+        }
+    }
+    return apart;
 }
 
-void lines_from_stroke(const std::vector<PathSeg>& segs, double width, int cap, int join,
-                       uint32_t rgb) {
-    BuildScratch& s = lib().scratch;
+void lines_from_stroke(BuildScratch& s, const std::vector<PathSeg>& segs, double width, int cap,
+                       int join, uint32_t rgb) {
     size_t before = s.lines.size();
     line_records(segs, width, cap, join, rgb, s.lines);
     size_t added = s.lines.size() - before;
     if (!added) return;
-    s.linePaintPos.insert(s.linePaintPos.end(), added, (uint32_t)s.pending.size());
+    s.linePaintPos.insert(s.linePaintPos.end(), added, (uint32_t)s.queue.pending.size());
     s.nStrokes++;
     s.nLines += (int)added;
 }

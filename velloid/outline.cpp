@@ -2,7 +2,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "lib_state.h"
+#include "outline.h"
+#include "pdfium_api.h"
 
 // Closes the open sub-path with a line back to its start when it is not already there.
 static void close_subpath(slughorn::CurveDecomposer& dec, float sx, float sy) {

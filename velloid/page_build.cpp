@@ -8,33 +8,28 @@
 #include <cstring>
 #include <thread>
 
-#include "lib_state.h"
+#include "build_scratch.h"
+#include "dashes.h"
+#include "glyphs.h"
+#include "images.h"
+#include "lines.h"
+#include "page_build.h"
+#include "paths.h"
+#include "shape_queue.h"
+#include "state.h"
+#include "walk.h"
 
 static const uint32_t ATLAS_WIDTH = 8192;
 static const size_t TEX_ALIGN = 4096;
 
-void AlignedFree::operator()(void* p) const { free(p); }
-
-size_t Built::bytes() const {
-    size_t n = curveBytes + bandBytes;
-    n += insts.capacity() * sizeof(VelloidInst) + lines.capacity() * sizeof(VelloidLine) +
-         groups.capacity() * sizeof(VelloidLineGroup) + merged.capacity() * sizeof(VelloidInst) +
-         corners.capacity() * sizeof(float);
-    for (const ImgData& im : images) n += im.px.capacity();
-    return n;
-}
-
 void BuildScratch::clear() {
+    doc = nullptr;
     page = nullptr;
     text = nullptr;
+    lineMode = false;
     textIndex.clear();
-    pending.clear();
-    jobs.clear();
+    shape_queue_clear(queue);
     atlas.reset();
-    batch.clear();
-    batchColor = 0;
-    batchBox[0] = batchBox[1] = 1e30;
-    batchBox[2] = batchBox[3] = -1e30;
     insts.clear();
     images.clear();
     corners.clear();
@@ -45,7 +40,7 @@ void BuildScratch::clear() {
     glyphKeys.clear();
     pageMat = Mat();
     pageW = pageH = 0;
-    shapeNames = nLines = nFills = nStrokes = nGlyphs = nShadings = nEvenOdd = 0;
+    nLines = nFills = nStrokes = nGlyphs = nShadings = nEvenOdd = 0;
 }
 
 static double now_ms() {
@@ -148,12 +143,24 @@ static VelloidInst inst_from(const Pending& pd, const slughorn::Atlas::ShapeBuil
     return in;
 }
 
+// The walk's device for a page build: every callback writes the scratch it is handed.
+static void build_path(void* ctx, FPDF_PAGEOBJECT obj, const Mat& m) {
+    paths_process(*(BuildScratch*)ctx, obj, m);
+}
+static void build_image(void* ctx, FPDF_PAGEOBJECT obj, const Mat& m) {
+    images_process(*(BuildScratch*)ctx, obj, m);
+}
+static void build_text(void* ctx, FPDF_PAGEOBJECT obj) { glyphs_process(*(BuildScratch*)ctx, obj); }
+static void build_shading(void* ctx, FPDF_PAGEOBJECT) { ((BuildScratch*)ctx)->nShadings++; }
+
 BuiltRef page_build(int index) {
     LibState& L = lib();
     BuildScratch& s = L.scratch;
     double t0 = now_ms();
     s.clear();
     if (!L.doc) return nullptr;
+    s.doc = L.doc;
+    s.lineMode = L.lineMode;
     s.page = FPDF_LoadPage(L.doc, index);
     if (!s.page) return nullptr;
 
@@ -170,34 +177,35 @@ BuiltRef page_build(int index) {
     text_index_build(s);
 
     double t1 = now_ms();
+    const WalkDevice dev = {&s, build_path, build_image, build_text, build_shading};
     int n = FPDFPage_CountObjects(s.page);
     for (int i = 0; i < n; i++) {
         FPDF_PAGEOBJECT obj = FPDFPage_GetObject(s.page, i);
-        if (obj) walk_object(g_build_device, obj, s.pageMat, 0);
+        if (obj) walk_object(dev, obj, s.pageMat, 0);
     }
-    strokes_flush();
+    strokes_flush(s.queue);
     double tb = now_ms();
-    run_band_jobs(s.jobs, *s.atlas);
+    run_band_jobs(s.queue.jobs, *s.atlas);
 
     double t2 = now_ms();
     bool atlasBuilt = false;
-    if (!s.pending.empty()) {
+    if (!s.queue.pending.empty()) {
         try {
             s.atlas->build();
             atlasBuilt = true;
         } catch (const std::exception& e) {
             fprintf(stderr, "[velloid] atlas build failed: %s\n", e.what());
-            s.pending.clear();
+            s.queue.pending.clear();
         }
     }
 
     double t3 = now_ms();
-    std::vector<uint32_t> precedes(s.pending.size());
-    for (size_t i = 0; i < s.pending.size(); i++) {
+    std::vector<uint32_t> precedes(s.queue.pending.size());
+    for (size_t i = 0; i < s.queue.pending.size(); i++) {
         precedes[i] = (uint32_t)s.insts.size();
-        const slughorn::Atlas::ShapeBuild* sh = s.atlas->findShape(s.pending[i].key);
+        const slughorn::Atlas::ShapeBuild* sh = s.atlas->findShape(s.queue.pending[i].key);
         if (sh && sh->metrics.width > 1e-7f && sh->metrics.height > 1e-7f)
-            s.insts.push_back(inst_from(s.pending[i], *sh));
+            s.insts.push_back(inst_from(s.queue.pending[i], *sh));
     }
     auto built = std::make_shared<Built>();
     lines_build_groups(s.linePaintPos, precedes, (uint32_t)s.insts.size(), built->groups);

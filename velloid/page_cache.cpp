@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "lib_state.h"
+#include "page_build.h"
+#include "page_cache.h"
+#include "state.h"
 
 static const size_t CACHE_MAX_BYTES = 268435456;  // 256 MiB
 static const size_t CACHE_MAX_PAGES = 8;

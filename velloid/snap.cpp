@@ -1,6 +1,7 @@
 // Snap material of one path: corner points (move and line points, curve end points) for every
 // path that is not a dash candidate; straight edges and dash candidates for stroked paths.
-#include "lib_state.h"
+#include "build_scratch.h"
+#include "snap.h"
 
 static const size_t EDGES_MAX = 500000;
 static const size_t CANDIDATES_MAX = 250000;
@@ -10,8 +11,7 @@ static void push4(std::vector<float>& v, double a, double b, double c, double d)
     v.push_back((float)a), v.push_back((float)b), v.push_back((float)c), v.push_back((float)d);
 }
 
-void snap_collect_path(const std::vector<PathSeg>& segs, bool filled, bool stroked) {
-    BuildScratch& s = lib().scratch;
+void snap_collect_path(BuildScratch& s, const std::vector<PathSeg>& segs, bool filled, bool stroked) {
     bool candidate = stroked && !filled && segs.size() == 2 && segs[0].type == FPDF_SEGMENT_MOVETO &&
                      segs[1].type == FPDF_SEGMENT_LINETO;
     if (stroked && s.edges.size() / 4 < EDGES_MAX) {

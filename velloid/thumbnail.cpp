@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "lib_state.h"
+#include "document.h"
+#include "state.h"
 
 VELLOID_API int velloid_thumbnail(const char* path, int maxDim, uint8_t** pixels,
                                              int* width, int* height) {

@@ -5,6 +5,10 @@
 // records with their paint-order groups, images, snap corners, the page size and a one-line
 // statistics text.
 //
+// Usage: velloid_open a file, velloid_load_page a page, then read that page through the
+// accessors; velloid_prebuild asks the worker for a page ahead of time; velloid_close at the end.
+// Texture and instance layouts are those of the page shaders.
+//
 // Units: page space is PDF points, y up, origin at the lower-left corner of the page as
 // displayed (rotation applied). Colours are R | G<<8 | B<<16 | A<<24.
 //
@@ -58,30 +62,71 @@ typedef struct VelloidImage {
 
 typedef struct VelloidPage VelloidPage;  // a retained page
 
+// Closes any open document first, even when this open fails. The page count (0 or more), or -1
+// when the path is null or the file cannot be read or parsed.
 VELLOID_API int velloid_open(const char* path);
+// Drops the document, its cached pages and the current page; harmless when nothing is open.
 VELLOID_API void velloid_close(void);
+// Makes page (0-based) the current page, building it unless cached. 0 on success; -1 without a
+// document or for a page out of range; -2 when the page cannot be built. On failure the current
+// page stays.
 VELLOID_API int velloid_load_page(int page);
+// Asks the worker to build page in the background; poll it until it stops answering 1. 0 when
+// the page is built, 1 while it is queued or building, -1 without a document, for a page out of
+// range, or once after the worker failed to build it.
 VELLOID_API int velloid_prebuild(int page);
+// The current page's displayed width and height in points; 0 without a current page.
 VELLOID_API float velloid_page_width(void);
 VELLOID_API float velloid_page_height(void);
+// The curve texture (RGBA32F texels, rows top first) and its size in texels; null with both
+// sizes 0 when there is none (no current page, no shapes).
 VELLOID_API const void* velloid_curve_texture(int* width, int* height);
+// The band texture (RG16UI texels, rows top first), as velloid_curve_texture.
 VELLOID_API const void* velloid_band_texture(int* width, int* height);
+// Log2 of both textures' width in texels: always 13.
 VELLOID_API int velloid_texture_log2_width(void);
+// The current page's shape instances in paint order and their count; null with count 0 when
+// there are none (also in merged mode, which moves them to velloid_merged).
 VELLOID_API const VelloidInst* velloid_instances(int* count);
+// The line records (line mode) and their count; null with count 0 when there are none.
 VELLOID_API const VelloidLine* velloid_lines(int* count);
+// The groups that place the line records between instances, and their count; null with count 0
+// when there are no line records.
 VELLOID_API const VelloidLineGroup* velloid_line_groups(int* count);
+// Merged mode: instances and line records in one paint-order list (pad 0 shape, 1 line: m0..m4
+// hold x0, y0, x1, y1, w), and its count; null with count 0 outside merged mode or when empty.
 VELLOID_API const VelloidInst* velloid_merged(int* count);
+// The current page's image count; 0 without a current page.
 VELLOID_API int velloid_image_count(void);
+// Copies image index into out (its pixels point into the page): 1, or 0 without a current page,
+// with out null or index out of range (out untouched).
 VELLOID_API int velloid_image(int index, VelloidImage* out);
+// Snap corners as x, y pairs in page space; count receives the number of floats (two a corner).
+// Null with count 0 when there are none.
 VELLOID_API const float* velloid_corners(int* count);
+// The snap corner nearest (x, y) within radius points (on a tie the later corner): 1 with it in
+// out_x, out_y (each may be null), or 0 when none is that near or there is no current page.
 VELLOID_API int velloid_snap(float x, float y, float radius, float* out_x, float* out_y);
+// The current page's one-line statistics text; "" without a current page, never null.
 VELLOID_API const char* velloid_stats(void);
+// Non-zero: strokes that are straight, opaque and undashed become line records instead of
+// outlined shapes. Applies to pages built afterwards; cached pages keep how they were built.
 VELLOID_API void velloid_set_line_mode(int on);
+// Non-zero: pages built afterwards fill velloid_merged instead of the three separate lists.
 VELLOID_API void velloid_set_merged_mode(int on);
+// Keeps the current page's data (and every pointer read from it) alive until
+// velloid_page_release, past later loads and close. Null without a current page.
 VELLOID_API VelloidPage* velloid_page_retain(void);
+// Releases a retained page; null is ignored.
 VELLOID_API void velloid_page_release(VelloidPage* page);
+// Renders the first page of any PDF file, the larger side max_dim pixels, into *pixels (BGRx,
+// width*4 bytes a row, top row first; free it with velloid_free). Independent of the open
+// document and safe from any thread (it takes the document lock). 0 on success; -1 for a null
+// argument or max_dim below 8; -2 when the file cannot be read or parsed; -3 when its first page
+// cannot be loaded or rendered. *pixels is null after a failure other than -1.
 VELLOID_API int velloid_thumbnail(const char* path, int max_dim, uint8_t** pixels, int* width,
                                   int* height);
+// Frees what velloid_thumbnail returned; null is ignored.
 VELLOID_API void velloid_free(void* p);
 
 #ifdef __cplusplus

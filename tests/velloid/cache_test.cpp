@@ -3,8 +3,9 @@
 
 #include <set>
 
-#include "lib_state.h"
+#include "page_cache.h"
 #include "pdf_fixture.h"
+#include "state.h"
 #include "test_util.h"
 
 static std::string text_page(const char* s) {

@@ -3,8 +3,12 @@
 
 #include <cmath>
 
-#include "lib_state.h"
+#include "build_scratch.h"
+#include "dashes.h"
+#include "lines.h"
 #include "pdf_fixture.h"
+#include "snap.h"
+#include "state.h"
 #include "test_util.h"
 
 static void add_cand(BuildScratch& s, double x0, double y0, double x1, double y1) {
@@ -132,9 +136,8 @@ TEST(LineRecords, CapsFromTheStrokeAndItsJoins) {
     for (const Case& c : cases) {
         EXPECT_EQ(lines_stroke_fits(c.segs), c.fits) << c.what;
         if (!c.fits) continue;
-        BuildScratch& s = lib().scratch;
-        s.clear();
-        lines_from_stroke(c.segs, 0.1, c.cap, c.join, 0x336699);
+        BuildScratch s;
+        lines_from_stroke(s, c.segs, 0.1, c.cap, c.join, 0x336699);
         ASSERT_EQ(s.lines.size(), c.caps.size()) << c.what;
         for (size_t i = 0; i < s.lines.size(); i++) {
             EXPECT_EQ((s.lines[i].color >> 24) & 3, (uint32_t)c.caps[i].first) << c.what << " line " << i;
@@ -142,31 +145,60 @@ TEST(LineRecords, CapsFromTheStrokeAndItsJoins) {
             EXPECT_EQ(s.lines[i].color & 0xFFFFFF, 0x336699u);
             EXPECT_FLOAT_EQ(s.lines[i].w, 0.3f);
         }
-        s.clear();
+    }
+}
+
+// The fit test runs without building records. Should it pass a stroke that yields none, the
+// stroke would vanish from the page (neither line records nor an outline); should it fail one
+// that yields some, line mode would quietly outline it.
+TEST(LineRecords, FitsExactlyWhenRecordsComeOut) {
+    const int M = FPDF_SEGMENT_MOVETO, L = FPDF_SEGMENT_LINETO, C = FPDF_SEGMENT_BEZIERTO;
+    const double nan = std::nan(""), inf = INFINITY;
+    const std::vector<std::vector<PathSeg>> cases = {
+        {},
+        {{M, false, 0, 0}},
+        {{M, true, 0, 0}, {L, true, 0, 0}},
+        {{M, false, 0, 0}, {L, false, 5e-7, 5e-7}},  // within the duplicate-point tolerance
+        {{M, false, 0, 0}, {L, false, 2e-6, 0}},
+        {{M, false, 0, 0}, {L, false, 9e-7, 0}, {L, false, 1.8e-6, 0}},  // creeps past it
+        {{M, false, 0, 0}, {L, false, 1, 0}, {L, true, 0, 0}},            // closed back onto its start
+        {{M, false, 0, 0}, {L, true, 1, 0}},
+        {{M, false, 0, 0}, {L, false, 0, 0}, {M, false, 1, 1}, {L, false, 2, 2}},
+        {{M, false, 1, 1}, {L, false, 2, 2}, {M, false, 3, 3}},
+        {{M, false, nan, nan}, {L, false, 1, 1}},
+        {{M, false, 0, 0}, {L, false, nan, 0}},
+        {{M, false, 0, 0}, {L, false, nan, 5}},
+        {{M, false, 0, 0}, {L, false, inf, 0}},
+        {{M, false, 0, 0}, {L, false, 1, 1}, {C, false, 2, 1}, {C, false, 3, 1}, {C, false, 4, 0}},
+        {{L, false, 1, 1}, {M, false, 0, 0}, {L, false, 2, 2}},
+        {{M, false, 0, 0}, {99, false, 1, 1}},
+    };
+    for (size_t i = 0; i < cases.size(); i++) {
+        BuildScratch s;
+        lines_from_stroke(s, cases[i], 1, 0, 0, 0);
+        EXPECT_EQ(lines_stroke_fits(cases[i]), !s.lines.empty()) << "case " << i;
     }
 }
 
 TEST(SnapMaterial, CollectionStopsAtItsCaps) {
     const int M = FPDF_SEGMENT_MOVETO, L = FPDF_SEGMENT_LINETO;
-    BuildScratch& s = lib().scratch;
-    s.clear();
+    BuildScratch s;
     std::vector<PathSeg> two = {{M, false, 0, 0}, {L, false, 5, 0}};
     std::vector<PathSeg> tri = {{M, false, 0, 0}, {L, false, 5, 0}, {L, false, 5, 5}};
     s.edges.assign(500000 * 4, 0);
     s.dashCands.assign(250000 * 4, 0);
     s.corners.assign(2000000 * 2, 0);
-    snap_collect_path(two, false, true);
-    snap_collect_path(tri, false, true);
+    snap_collect_path(s, two, false, true);
+    snap_collect_path(s, tri, false, true);
     EXPECT_EQ(s.edges.size(), 500000u * 4);
     EXPECT_EQ(s.dashCands.size(), 250000u * 4);
     EXPECT_EQ(s.corners.size(), 2000000u * 2);
     s.clear();
-    snap_collect_path(two, false, true);  // a dash candidate: no corners of its own
+    snap_collect_path(s, two, false, true);  // a dash candidate: no corners of its own
     EXPECT_EQ(s.dashCands.size(), 4u);
     EXPECT_TRUE(s.corners.empty());
-    snap_collect_path(two, true, true);  // filled: not a candidate
+    snap_collect_path(s, two, true, true);  // filled: not a candidate
     EXPECT_EQ(s.corners.size(), 4u);
-    s.clear();
 }
 
 TEST(Snap, NearestCornerWithinTheRadius) {

@@ -6,7 +6,7 @@ target_link_libraries(zemui_slug_plan_tests PRIVATE zemui_internal GTest::gtest_
 target_include_directories(zemui_slug_plan_tests PRIVATE ${CMAKE_SOURCE_DIR}/velloid)
 gtest_discover_tests(zemui_slug_plan_tests)
 
-if(TARGET velloid AND TARGET page_ref)
+if(TARGET velloid AND TARGET slug_ref)
   add_executable(zemui_slug_tests slug_scenes_test.cpp slug_cache_test.cpp slug_gl.cpp render_gl.cpp
     ${CMAKE_SOURCE_DIR}/tests/velloid/pdf_fixture.cpp)
   target_include_directories(zemui_slug_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
@@ -14,7 +14,7 @@ if(TARGET velloid AND TARGET page_ref)
   target_compile_definitions(zemui_slug_tests PRIVATE VEMORA_CORPUS_DIR="${VEMORA_CORPUS}")
   # Pages come through the client's run-time binding, as in the program: linking libvelloid.so
   # here would bind its PDFium to the system FreeType that the platform layer links.
-  target_link_libraries(zemui_slug_tests PRIVATE zemui_internal page_ref GTest::gtest_main)
+  target_link_libraries(zemui_slug_tests PRIVATE zemui_internal slug_ref GTest::gtest_main)
   add_dependencies(zemui_slug_tests velloid)
   set_target_properties(zemui_slug_tests PROPERTIES
     CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_SOURCE_DIR}/gl_xvfb.sh)

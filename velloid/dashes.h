@@ -1,0 +1,17 @@
+// Dashed-line merging and corner completion over one build's dash candidates and stroked edges.
+#ifndef VELLOID_DASHES_H
+#define VELLOID_DASHES_H
+
+#include <vector>
+
+struct BuildScratch;
+
+// What dashed-line merging found on a page (diagnostics for tests and tools).
+struct DashStats {
+    int candidates = 0, dots = 0, dashedLines = 0, crossings = 0;
+};
+
+// Appends the merged lines' ends, dots and crossings to corners; reads s.dashCands and s.edges.
+DashStats dashes_merge(const BuildScratch& s, std::vector<float>& corners);
+
+#endif

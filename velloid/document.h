@@ -1,0 +1,14 @@
+// Opening and closing the one document the library holds (document.cpp), and the file and PDFium
+// set-up the thumbnail shares with it.
+#ifndef VELLOID_DOCUMENT_H
+#define VELLOID_DOCUMENT_H
+
+#include <cstdint>
+#include <vector>
+
+// Reads a whole file into memory under the library's path and size rules: 0, or -1 on failure.
+int lib_read_file(const char* path, std::vector<uint8_t>& out);
+// Initialises PDFium once a process (takes the document lock).
+void lib_init_pdfium();
+
+#endif

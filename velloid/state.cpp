@@ -1,0 +1,24 @@
+#include "state.h"
+
+#include <cstdlib>
+
+LibState& lib() {
+    static LibState* s = new LibState;  // never freed: the worker may outlive static destructors
+    return *s;
+}
+
+PageCache& cache() {
+    static PageCache* c = new PageCache;
+    return *c;
+}
+
+void AlignedFree::operator()(void* p) const { free(p); }
+
+size_t Built::bytes() const {
+    size_t n = curveBytes + bandBytes;
+    n += insts.capacity() * sizeof(VelloidInst) + lines.capacity() * sizeof(VelloidLine) +
+         groups.capacity() * sizeof(VelloidLineGroup) + merged.capacity() * sizeof(VelloidInst) +
+         corners.capacity() * sizeof(float);
+    for (const ImgData& im : images) n += im.px.capacity();
+    return n;
+}
