@@ -69,18 +69,24 @@ int main(int argc, char** argv) {
     const char* pdfiumOut = nullptr;
     std::vector<const char*> pos;
     for (int i = 1; i < argc; i++) {
-        if (!strcmp(argv[i], "--lines")) velloid_set_line_mode(1);
-        else if (!strcmp(argv[i], "--dpi") && i + 1 < argc) dpi = atof(argv[++i]);
-        else if (!strcmp(argv[i], "--fit") && i + 1 < argc) sscanf(argv[++i], "%dx%d", &fitW, &fitH);
-        else if (!strcmp(argv[i], "--pdfium") && i + 1 < argc) pdfiumOut = argv[++i];
+        if (!strcmp(argv[i], "--lines"))
+            velloid_set_line_mode(1);
+        else if (!strcmp(argv[i], "--dpi") && i + 1 < argc)
+            dpi = atof(argv[++i]);
+        else if (!strcmp(argv[i], "--fit") && i + 1 < argc)
+            sscanf(argv[++i], "%dx%d", &fitW, &fitH);
+        else if (!strcmp(argv[i], "--pdfium") && i + 1 < argc)
+            pdfiumOut = argv[++i];
         else if (!strcmp(argv[i], "--count") && i + 1 < argc) {
             printf("%d\n", velloid_open(argv[i + 1]));
             return 0;
-        }
-        else pos.push_back(argv[i]);
+        } else
+            pos.push_back(argv[i]);
     }
     if (pos.size() != 3) {
-        fprintf(stderr, "usage: page_raster [--lines] [--dpi D | --fit WxH] [--pdfium p.png] file.pdf page out.png\n");
+        fprintf(
+            stderr,
+            "usage: page_raster [--lines] [--dpi D | --fit WxH] [--pdfium p.png] file.pdf page out.png\n");
         return 2;
     }
     int page = atoi(pos[1]);
@@ -107,9 +113,11 @@ int main(int argc, char** argv) {
         fprintf(stderr, "page_raster: cannot write %s\n", pos[2]);
         return 1;
     }
-    printf("%dx%d  instances %d lines %d images %d  curves/fragment %.2f  curves/covered px %.2f  covered %llu\n",
-           w, h, in.ninsts, in.nlines, in.nimages, st.fragments ? (double)st.curves / st.fragments : 0.0,
-           st.covered ? (double)st.coveredCurves / st.covered : 0.0, (unsigned long long)st.covered);
+    printf(
+        "%dx%d  instances %d lines %d images %d  curves/fragment %.2f  curves/covered px %.2f  covered "
+        "%llu\n",
+        w, h, in.ninsts, in.nlines, in.nimages, st.fragments ? (double)st.curves / st.fragments : 0.0,
+        st.covered ? (double)st.coveredCurves / st.covered : 0.0, (unsigned long long)st.covered);
     velloid_close();
     if (pdfiumOut && pdfium_png(pos[0], page, w, h, pdfiumOut) != 0) {
         fprintf(stderr, "page_raster: PDFium could not render\n");

@@ -71,9 +71,18 @@ int main(int argc, char** argv) {
     int maxPages = 1 << 30;
     int failures = 0;
     for (int i = 1; i < argc; i++) {
-        if (!strcmp(argv[i], "--lines")) { velloid_set_line_mode(1); continue; }
-        if (!strcmp(argv[i], "--merged")) { velloid_set_merged_mode(1); continue; }
-        if (!strcmp(argv[i], "--pages") && i + 1 < argc) { maxPages = atoi(argv[++i]); continue; }
+        if (!strcmp(argv[i], "--lines")) {
+            velloid_set_line_mode(1);
+            continue;
+        }
+        if (!strcmp(argv[i], "--merged")) {
+            velloid_set_merged_mode(1);
+            continue;
+        }
+        if (!strcmp(argv[i], "--pages") && i + 1 < argc) {
+            maxPages = atoi(argv[++i]);
+            continue;
+        }
         const char* path = argv[i];
         const char* base = strrchr(path, '/') ? strrchr(path, '/') + 1 : path;
         int count = velloid_open(path);
@@ -106,13 +115,14 @@ int main(int argc, char** argv) {
             velloid_line_groups(&nGroups);
             double pdf = pdfium_render_ms(bytes, p);
             const Built& b = *lib().cur;
-            printf("%s p%d  %s | line records %d in %d groups, merged records %d, snap corners %d | "
-                   "curves %llu, curve texels %llu (%d rows), band texels %llu (%d rows), band build "
-                   "%.1f ms, pack %.1f ms | load %.1f ms | pdfium150 %.1f ms | ratio %.2f\n",
-                   base, p, velloid_stats(), nLines, nGroups, nMerged, nCorners / 2,
-                   (unsigned long long)b.curves, (unsigned long long)b.curveTexelsUsed, ch,
-                   (unsigned long long)b.bandTexelsUsed, bh, b.bandMs, b.packMs, load, pdf,
-                   pdf > 0 ? load / pdf : 0.0);
+            printf(
+                "%s p%d  %s | line records %d in %d groups, merged records %d, snap corners %d | "
+                "curves %llu, curve texels %llu (%d rows), band texels %llu (%d rows), band build "
+                "%.1f ms, pack %.1f ms | load %.1f ms | pdfium150 %.1f ms | ratio %.2f\n",
+                base, p, velloid_stats(), nLines, nGroups, nMerged, nCorners / 2,
+                (unsigned long long)b.curves, (unsigned long long)b.curveTexelsUsed, ch,
+                (unsigned long long)b.bandTexelsUsed, bh, b.bandMs, b.packMs, load, pdf,
+                pdf > 0 ? load / pdf : 0.0);
             fflush(stdout);
         }
         velloid_close();

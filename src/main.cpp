@@ -67,8 +67,10 @@ void menu_dispatch(void) {
     int cx = SIDEBAR_W + a.w / 2, cy = a.y + a.h / 2;
     if (cmd == ZEMUI_MENU_OPEN) PdfView_open(&pv, zemui_pdf_open_dialog(), a);
     if (cmd == ZEMUI_MENU_TUTORIAL) {
-        if (tut_running()) tut_finish();
-        else tut_start();
+        if (tut_running())
+            tut_finish();
+        else
+            tut_start();
     }
     if (!pv.loaded) return;
     switch (cmd) {
@@ -148,8 +150,10 @@ void on_draw(void) {
     if ((!pv.loaded && home_search_focused()) || cvui_page_field_focused() || bugui_open()) {
         pv.keyboard_taken = 1;
     } else if (!pv.keyboard_taken && typed && !strcmp(typed, "?")) {
-        if (tut_running()) tut_finish();
-        else tut_start();
+        if (tut_running())
+            tut_finish();
+        else
+            tut_start();
     }
     g_core_frames++;
     if (g_core_frames == 6 && !g_tut_seen && !getenv("VEMORA_NO_TUTORIAL")) tut_start();
@@ -201,7 +205,8 @@ int main(int argc, char** argv) {
         if (saved.win_w > 319 && saved.win_h > 239) {
             g_core.win_w = saved.win_w;
             g_core.win_h = saved.win_h;
-            if (saved.win_x >= 0 && saved.win_y >= 0) zemui_set_initial_window_position(saved.win_x, saved.win_y);
+            if (saved.win_x >= 0 && saved.win_y >= 0)
+                zemui_set_initial_window_position(saved.win_x, saved.win_y);
         }
     }
     zemui_build_font_atlas(FONT_SIZE);

@@ -63,4 +63,3 @@ void PdfView_script(PdfView* v, PdfArea a) {
         zemui_invalidate();
     }
 }
-

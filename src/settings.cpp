@@ -73,7 +73,8 @@ void persist_parse_recent(const std::string& text) {
     while (at < text.size() && list.size() < RECENT_MAX) {
         size_t nl = text.find('\n', at);
         size_t end = nl == std::string::npos ? text.size() : nl;
-        if (end - at > 7 && text.compare(at, 7, "recent=") == 0) list.push_back(text.substr(at + 7, end - at - 7));
+        if (end - at > 7 && text.compare(at, 7, "recent=") == 0)
+            list.push_back(text.substr(at + 7, end - at - 7));
         if (nl == std::string::npos) break;
         at = nl + 1;
     }

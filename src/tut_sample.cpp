@@ -17,8 +17,7 @@ std::string tut_cat(const std::string& a, const std::string& b, const std::strin
     return s;
 }
 
-std::string tut_cat4(const std::string& a, const std::string& b, const std::string& c,
-                     const std::string& d) {
+std::string tut_cat4(const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
     return tut_cat(a, b, c) + d;
 }
 
@@ -62,8 +61,9 @@ std::string tut_sample_pdf() {
     tp_put("<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 >>\nendobj\n");
 
     tp_obj_begin(3);
-    tp_put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> "
-           "/Contents 4 0 R >>\nendobj\n");
+    tp_put(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> "
+        "/Contents 4 0 R >>\nendobj\n");
     // Page 1: a 360 x 240 pt plan with two interior walls, door openings painted white over the
     // walls, two double-line windows in the top wall and a dimension line with ticks below.
     tp_stream_obj(4, tut_cat4("0 G 1 j 4 w\n126 250 360 240 re S\n2 w\n306 250 m 306 400 l S\n"
@@ -76,8 +76,9 @@ std::string tut_sample_pdf() {
                               "306 199 m 306 211 l S\n"));
 
     tp_obj_begin(5);
-    tp_put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> "
-           "/Contents 6 0 R >>\nendobj\n");
+    tp_put(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << >> "
+        "/Contents 6 0 R >>\nendobj\n");
     // Page 2 exists so the tour can show paging: three rooms and two dividing lines.
     tp_stream_obj(6, tut_cat("0 G 2 w\n80 430 200 160 re S\n320 430 212 160 re S\n"
                              "80 220 452 150 re S\n",

@@ -27,6 +27,5 @@ std::string tut_sample_pdf();
 int tut_write_sample(const char* path);
 
 std::string tut_cat(const std::string& a, const std::string& b, const std::string& c);
-std::string tut_cat4(const std::string& a, const std::string& b, const std::string& c,
-                     const std::string& d);
+std::string tut_cat4(const std::string& a, const std::string& b, const std::string& c, const std::string& d);
 std::string tut_i2s(int n);

@@ -30,7 +30,7 @@ struct BuildScratch {
     std::vector<VelloidInst> insts;
     std::vector<ImgData> images;
     std::vector<float> corners;
-    std::vector<float> edges;           // x0, y0, x1, y1 per straight stroked segment
+    std::vector<float> edges;  // x0, y0, x1, y1 per straight stroked segment
     std::vector<VelloidLine> lines;
     std::vector<uint32_t> linePaintPos;  // placements existing when each line was recorded
     std::vector<float> dashCands;        // x0, y0, x1, y1 per two-point stroke

@@ -23,9 +23,15 @@ static size_t utf8_char_count(const char* s, bool* ok) {
     *ok = true;
     for (const unsigned char* p = (const unsigned char*)s; *p;) {
         int len = *p < 0x80 ? 1 : (*p >> 5) == 6 ? 2 : (*p >> 4) == 14 ? 3 : (*p >> 3) == 30 ? 4 : 0;
-        if (!len) { *ok = false; return 0; }
+        if (!len) {
+            *ok = false;
+            return 0;
+        }
         for (int i = 1; i < len; i++)
-            if ((p[i] & 0xC0) != 0x80) { *ok = false; return 0; }
+            if ((p[i] & 0xC0) != 0x80) {
+                *ok = false;
+                return 0;
+            }
         n += len == 4 ? 2 : 1;  // a character outside the BMP takes two UTF-16 units
         p += len;
     }
@@ -40,8 +46,7 @@ int lib_read_file(const char* path, std::vector<uint8_t>& out) {
     FILE* f = fopen(path, "rb");
     if (!f) return -1;
     struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
-        st.st_size > 0x7fffffffLL) {
+    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > 0x7fffffffLL) {
         fclose(f);
         return -1;
     }

@@ -50,8 +50,8 @@ void lines_build_merged(Built& b) {
 
 // Line records of a stroke made only of moves and lines; false when a curve, an unknown
 // segment or a line before any move rules the line path out.
-static bool line_records(const std::vector<PathSeg>& segs, double width, int cap, int join,
-                         uint32_t rgb, std::vector<VelloidLine>& out) {
+static bool line_records(const std::vector<PathSeg>& segs, double width, int cap, int join, uint32_t rgb,
+                         std::vector<VelloidLine>& out) {
     std::vector<SubPath> subs;
     for (const PathSeg& g : segs) {
         if (g.type == FPDF_SEGMENT_MOVETO) {
@@ -109,8 +109,8 @@ bool lines_stroke_fits(const std::vector<PathSeg>& segs) {
     return apart;
 }
 
-void lines_from_stroke(BuildScratch& s, const std::vector<PathSeg>& segs, double width, int cap,
-                       int join, uint32_t rgb) {
+void lines_from_stroke(BuildScratch& s, const std::vector<PathSeg>& segs, double width, int cap, int join,
+                       uint32_t rgb) {
     size_t before = s.lines.size();
     line_records(segs, width, cap, join, rgb, s.lines);
     size_t added = s.lines.size() - before;

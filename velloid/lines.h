@@ -17,13 +17,12 @@ struct Built;
 bool lines_stroke_fits(const std::vector<PathSeg>& segs);
 // Appends the stroke's line records to s.lines with their paint positions (the placements
 // queued so far) and counts them in the build's statistics.
-void lines_from_stroke(BuildScratch& s, const std::vector<PathSeg>& segs, double width, int cap,
-                       int join, uint32_t rgb);
+void lines_from_stroke(BuildScratch& s, const std::vector<PathSeg>& segs, double width, int cap, int join,
+                       uint32_t rgb);
 
 // Line groups from the lines' paint positions; precedes[i] = instances before placement i.
-void lines_build_groups(const std::vector<uint32_t>& paintPos,
-                        const std::vector<uint32_t>& precedes, uint32_t instCount,
-                        std::vector<VelloidLineGroup>& out);
+void lines_build_groups(const std::vector<uint32_t>& paintPos, const std::vector<uint32_t>& precedes,
+                        uint32_t instCount, std::vector<VelloidLineGroup>& out);
 // Fills b.merged from b's instances, lines and groups, and empties those three.
 void lines_build_merged(Built& b);
 

@@ -73,8 +73,7 @@ static void run_band_jobs(std::vector<Job>& jobs, slughorn::Atlas& atlas) {
             if (i >= jobs.size()) return;
             try {
                 atlas.addShape(jobs[i].key, jobs[i].info);
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     };
     unsigned n = std::thread::hardware_concurrency();
@@ -216,8 +215,8 @@ BuiltRef page_build(int index) {
              "%zu instances + %d lines (%d fills, %d strokes, %d glyphs); %zu images, skipped: %d "
              "shadings; %d even-odd fills drawn nonzero; ms: load+text %.0f, walk %.0f, atlas "
              "%.0f, insts %.0f",
-             s.insts.size(), s.nLines, s.nFills, s.nStrokes, s.nGlyphs, s.images.size(),
-             s.nShadings, s.nEvenOdd, t1 - t0, t2 - t1, t3 - t2, t4 - t3);
+             s.insts.size(), s.nLines, s.nFills, s.nStrokes, s.nGlyphs, s.images.size(), s.nShadings,
+             s.nEvenOdd, t1 - t0, t2 - t1, t3 - t2, t4 - t3);
     if (s.text) FPDFText_ClosePage(s.text);
     s.text = nullptr;
     FPDF_ClosePage(s.page);

@@ -137,7 +137,8 @@ void paths_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& M) {
             strokes_batch_add(s.queue, std::move(strokeC), pack_color(sr, sgc, sb, 255));
         } else {
             strokes_flush(s.queue);
-            shape_add(s.queue, shape_name(s.queue, 's'), std::move(strokeC), Mat(), pack_color(sr, sgc, sb, sa));
+            shape_add(s.queue, shape_name(s.queue, 's'), std::move(strokeC), Mat(),
+                      pack_color(sr, sgc, sb, sa));
         }
     }
 }

@@ -77,8 +77,7 @@ int FPDFPage_CountObjects(FPDF_PAGE page);
 FPDF_PAGEOBJECT FPDFPage_GetObject(FPDF_PAGE page, int index);
 int FPDFPageObj_GetType(FPDF_PAGEOBJECT obj);
 FPDF_BOOL FPDFPageObj_GetMatrix(FPDF_PAGEOBJECT obj, FS_MATRIX* matrix);
-FPDF_BOOL FPDFPageObj_GetBounds(FPDF_PAGEOBJECT obj, float* left, float* bottom, float* right,
-                                float* top);
+FPDF_BOOL FPDFPageObj_GetBounds(FPDF_PAGEOBJECT obj, float* left, float* bottom, float* right, float* top);
 int FPDFFormObj_CountObjects(FPDF_PAGEOBJECT form);
 FPDF_PAGEOBJECT FPDFFormObj_GetObject(FPDF_PAGEOBJECT form, unsigned long index);
 
@@ -89,10 +88,10 @@ int FPDFPathSegment_GetType(FPDF_PATHSEGMENT seg);
 FPDF_BOOL FPDFPathSegment_GetPoint(FPDF_PATHSEGMENT seg, float* x, float* y);
 FPDF_BOOL FPDFPathSegment_GetClose(FPDF_PATHSEGMENT seg);
 FPDF_BOOL FPDFPath_GetDrawMode(FPDF_PAGEOBJECT path, int* fillmode, FPDF_BOOL* stroke);
-FPDF_BOOL FPDFPageObj_GetFillColor(FPDF_PAGEOBJECT obj, unsigned int* r, unsigned int* g,
-                                   unsigned int* b, unsigned int* a);
-FPDF_BOOL FPDFPageObj_GetStrokeColor(FPDF_PAGEOBJECT obj, unsigned int* r, unsigned int* g,
-                                     unsigned int* b, unsigned int* a);
+FPDF_BOOL FPDFPageObj_GetFillColor(FPDF_PAGEOBJECT obj, unsigned int* r, unsigned int* g, unsigned int* b,
+                                   unsigned int* a);
+FPDF_BOOL FPDFPageObj_GetStrokeColor(FPDF_PAGEOBJECT obj, unsigned int* r, unsigned int* g, unsigned int* b,
+                                     unsigned int* a);
 FPDF_BOOL FPDFPageObj_GetStrokeWidth(FPDF_PAGEOBJECT obj, float* width);
 int FPDFPageObj_GetLineCap(FPDF_PAGEOBJECT obj);
 int FPDFPageObj_GetLineJoin(FPDF_PAGEOBJECT obj);
@@ -112,8 +111,8 @@ FPDF_BOOL FPDFText_GetCharOrigin(FPDF_TEXTPAGE text, int index, double* x, doubl
 FPDF_BOOL FPDFText_GetMatrix(FPDF_TEXTPAGE text, int index, FS_MATRIX* matrix);
 FPDF_BOOL FPDFText_GetFillColor(FPDF_TEXTPAGE text, int index, unsigned int* r, unsigned int* g,
                                 unsigned int* b, unsigned int* a);
-FPDF_BOOL FPDFText_GetCharBox(FPDF_TEXTPAGE text, int index, double* left, double* right,
-                              double* bottom, double* top);
+FPDF_BOOL FPDFText_GetCharBox(FPDF_TEXTPAGE text, int index, double* left, double* right, double* bottom,
+                              double* top);
 int FPDFTextObj_GetTextRenderMode(FPDF_PAGEOBJECT text);
 FPDF_FONT FPDFTextObj_GetFont(FPDF_PAGEOBJECT text);
 FPDF_GLYPHPATH FPDFFont_GetGlyphPath(FPDF_FONT font, uint32_t glyph, float font_size);
@@ -130,13 +129,12 @@ int FPDFBitmap_GetHeight(FPDF_BITMAP bitmap);
 int FPDFBitmap_GetStride(FPDF_BITMAP bitmap);
 int FPDFBitmap_GetFormat(FPDF_BITMAP bitmap);
 void* FPDFBitmap_GetBuffer(FPDF_BITMAP bitmap);
-FPDF_BOOL FPDFBitmap_FillRect(FPDF_BITMAP bitmap, int left, int top, int width, int height,
-                              FPDF_DWORD color);
+FPDF_BOOL FPDFBitmap_FillRect(FPDF_BITMAP bitmap, int left, int top, int width, int height, FPDF_DWORD color);
 void FPDFBitmap_Destroy(FPDF_BITMAP bitmap);
 void FPDF_RenderPageBitmap(FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int start_y, int size_x,
                            int size_y, int rotate, int flags);
-FPDF_BOOL FPDF_PageToDevice(FPDF_PAGE page, int start_x, int start_y, int size_x, int size_y,
-                            int rotate, double page_x, double page_y, int* device_x, int* device_y);
+FPDF_BOOL FPDF_PageToDevice(FPDF_PAGE page, int start_x, int start_y, int size_x, int size_y, int rotate,
+                            double page_x, double page_y, int* device_x, int* device_y);
 }
 
 #endif

@@ -35,7 +35,8 @@ void shape_add(ShapeQueue& q, const std::string& name, Curves&& curves, const Ma
         }
     Job job;
     job.key = slughorn::Key(name);
-    if (curves.size() > 64) job.info.bandsX = job.info.bandsY = (uint32_t)std::min<size_t>(curves.size() / 12, 32);
+    if (curves.size() > 64)
+        job.info.bandsX = job.info.bandsY = (uint32_t)std::min<size_t>(curves.size() / 12, 32);
     job.info.curves = std::move(curves);
     Pending pd;
     pd.key = job.key;

@@ -36,7 +36,8 @@ void snap_collect_path(BuildScratch& s, const std::vector<PathSeg>& segs, bool f
         }
     }
     if (candidate) {
-        if (s.dashCands.size() / 4 < CANDIDATES_MAX) push4(s.dashCands, segs[0].x, segs[0].y, segs[1].x, segs[1].y);
+        if (s.dashCands.size() / 4 < CANDIDATES_MAX)
+            push4(s.dashCands, segs[0].x, segs[0].y, segs[1].x, segs[1].y);
         return;  // dash candidates add no corner points of their own
     }
     if (s.corners.size() / 2 >= CORNER_POINTS_MAX) return;

@@ -71,8 +71,7 @@ void strokePolyline(Curves& out, std::vector<P> in, bool closed, const StrokeSty
     pts.reserve(in.size());
     for (const P& p : in)
         if (pts.empty() || std::hypot(p.x - pts.back().x, p.y - pts.back().y) > 1e-9) pts.push_back(p);
-    if (closed && pts.size() > 1 &&
-        std::hypot(pts.back().x - pts[0].x, pts.back().y - pts[0].y) <= 1e-9)
+    if (closed && pts.size() > 1 && std::hypot(pts.back().x - pts[0].x, pts.back().y - pts[0].y) <= 1e-9)
         pts.pop_back();
     size_t n = pts.size();
     if (n == 0) return;
@@ -106,8 +105,8 @@ void strokePolyline(Curves& out, std::vector<P> in, bool closed, const StrokeSty
     }
 }
 
-std::vector<std::vector<P>> dash_pieces(std::vector<P> pts, bool closed,
-                                        const std::vector<double>& d, double phase) {
+std::vector<std::vector<P>> dash_pieces(std::vector<P> pts, bool closed, const std::vector<double>& d,
+                                        double phase) {
     std::vector<std::vector<P>> pieces;
     if (closed && !pts.empty()) pts.push_back(pts[0]);
     double sum = 0;

@@ -31,8 +31,8 @@ void strokePolyline(Curves& out, std::vector<P> pts, bool closed, const StrokeSt
 
 // Cuts a polyline into dash pieces (each stroked open). Entries and phase in page points; an
 // even number of entries. More than 200000 dashes: the whole polyline as one open piece.
-std::vector<std::vector<P>> dash_pieces(std::vector<P> pts, bool closed,
-                                        const std::vector<double>& dashes, double phase);
+std::vector<std::vector<P>> dash_pieces(std::vector<P> pts, bool closed, const std::vector<double>& dashes,
+                                        double phase);
 
 // Cubic flattening of a stroke: N points at t = j/N, j = 1..N, from p0 (excluded).
 void flatten_cubic(std::vector<P>& out, P p0, P p1, P p2, P p3);

@@ -7,8 +7,7 @@
 #include "document.h"
 #include "state.h"
 
-VELLOID_API int velloid_thumbnail(const char* path, int maxDim, uint8_t** pixels,
-                                             int* width, int* height) {
+VELLOID_API int velloid_thumbnail(const char* path, int maxDim, uint8_t** pixels, int* width, int* height) {
     if (!path || !pixels || !width || !height || maxDim < 8) return -1;
     *pixels = nullptr;
     std::lock_guard<std::recursive_mutex> dl(cache().docLock);

@@ -124,8 +124,7 @@ VELLOID_API void velloid_page_release(VelloidPage* page);
 // document and safe from any thread (it takes the document lock). 0 on success; -1 for a null
 // argument or max_dim below 8; -2 when the file cannot be read or parsed; -3 when its first page
 // cannot be loaded or rendered. *pixels is null after a failure other than -1.
-VELLOID_API int velloid_thumbnail(const char* path, int max_dim, uint8_t** pixels, int* width,
-                                  int* height);
+VELLOID_API int velloid_thumbnail(const char* path, int max_dim, uint8_t** pixels, int* width, int* height);
 // Frees what velloid_thumbnail returned; null is ignored.
 VELLOID_API void velloid_free(void* p);
 

@@ -13,15 +13,9 @@ void walk_object(const WalkDevice& dev, FPDF_PAGEOBJECT obj, const Mat& parent, 
     case FPDF_PAGEOBJ_TEXT:
         dev.text(dev.ctx, obj);  // character positions come from the text page, already in page space
         break;
-    case FPDF_PAGEOBJ_PATH:
-        dev.path(dev.ctx, obj, PM);
-        break;
-    case FPDF_PAGEOBJ_IMAGE:
-        dev.image(dev.ctx, obj, PM);
-        break;
-    case FPDF_PAGEOBJ_SHADING:
-        dev.shading(dev.ctx, obj);
-        break;
+    case FPDF_PAGEOBJ_PATH: dev.path(dev.ctx, obj, PM); break;
+    case FPDF_PAGEOBJ_IMAGE: dev.image(dev.ctx, obj, PM); break;
+    case FPDF_PAGEOBJ_SHADING: dev.shading(dev.ctx, obj); break;
     case FPDF_PAGEOBJ_FORM:
         if (depth <= FORM_MAX_DEPTH) {
             int n = FPDFFormObj_CountObjects(obj);
@@ -31,7 +25,6 @@ void walk_object(const WalkDevice& dev, FPDF_PAGEOBJECT obj, const Mat& parent, 
             }
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }

@@ -2,9 +2,9 @@
 #include "zemui.h"
 
 int zemui_pdf_muldiv(int a, int b, int c) {
-  if (c == 0) return 0;
-  long long v = (long long)a * b / c;
-  if (v > 2147483647LL) return 2147483647;
-  if (v < -2147483647LL) return -2147483647;
-  return (int)v;
+    if (c == 0) return 0;
+    long long v = (long long)a * b / c;
+    if (v > 2147483647LL) return 2147483647;
+    if (v < -2147483647LL) return -2147483647;
+    return (int)v;
 }

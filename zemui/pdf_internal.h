@@ -29,68 +29,68 @@ enum { ZEM_LIB_FOREIGN = 0, ZEM_LIB_BUILT_HERE = 1 };
 
 // Handle or null. `origin` says whether the file comes from this build (sanitizer builds load
 // such files plainly).
-void *zem_lib_open(const char *path, int origin);
-void *zem_lib_sym(void *lib, const char *name);
+void* zem_lib_open(const char* path, int origin);
+void* zem_lib_sym(void* lib, const char* name);
 // Makes the calling thread ready to call into the loaded libraries: every thread that calls
 // PDFium, other than the UI thread, calls this first (once is enough; later calls are free).
 void zem_lib_thread_enter(void);
-void zem_lib_close(void *lib);
+void zem_lib_close(void* lib);
 
 // [SECTION] Function tables ---------------------------------------------------------------------
 
 struct PdfiumFns {
-  decltype(&FPDF_InitLibraryWithConfig) InitLibraryWithConfig;
-  decltype(&FPDF_LoadMemDocument) LoadMemDocument;
-  decltype(&FPDF_GetPageCount) GetPageCount;
-  decltype(&FPDF_LoadPage) LoadPage;
-  decltype(&FPDF_GetPageWidthF) GetPageWidthF;
-  decltype(&FPDF_GetPageHeightF) GetPageHeightF;
-  decltype(&FPDF_ClosePage) ClosePage;
-  decltype(&FPDF_CloseDocument) CloseDocument;
-  decltype(&FPDFBitmap_CreateEx) Bitmap_CreateEx;
-  decltype(&FPDFBitmap_FillRect) Bitmap_FillRect;
-  decltype(&FPDF_RenderPageBitmap) RenderPageBitmap;
-  decltype(&FPDFBitmap_Destroy) Bitmap_Destroy;
-  decltype(&FPDFPage_CountObjects) Page_CountObjects;
-  decltype(&FPDFPage_GetObject) Page_GetObject;
-  decltype(&FPDFPageObj_GetType) PageObj_GetType;
-  decltype(&FPDFPageObj_GetMatrix) PageObj_GetMatrix;
-  decltype(&FPDFPath_CountSegments) Path_CountSegments;
-  decltype(&FPDFPath_GetPathSegment) Path_GetPathSegment;
-  decltype(&FPDFPathSegment_GetType) PathSegment_GetType;
-  decltype(&FPDFPathSegment_GetPoint) PathSegment_GetPoint;
-  decltype(&FPDF_PageToDevice) PageToDevice;
+    decltype(&FPDF_InitLibraryWithConfig) InitLibraryWithConfig;
+    decltype(&FPDF_LoadMemDocument) LoadMemDocument;
+    decltype(&FPDF_GetPageCount) GetPageCount;
+    decltype(&FPDF_LoadPage) LoadPage;
+    decltype(&FPDF_GetPageWidthF) GetPageWidthF;
+    decltype(&FPDF_GetPageHeightF) GetPageHeightF;
+    decltype(&FPDF_ClosePage) ClosePage;
+    decltype(&FPDF_CloseDocument) CloseDocument;
+    decltype(&FPDFBitmap_CreateEx) Bitmap_CreateEx;
+    decltype(&FPDFBitmap_FillRect) Bitmap_FillRect;
+    decltype(&FPDF_RenderPageBitmap) RenderPageBitmap;
+    decltype(&FPDFBitmap_Destroy) Bitmap_Destroy;
+    decltype(&FPDFPage_CountObjects) Page_CountObjects;
+    decltype(&FPDFPage_GetObject) Page_GetObject;
+    decltype(&FPDFPageObj_GetType) PageObj_GetType;
+    decltype(&FPDFPageObj_GetMatrix) PageObj_GetMatrix;
+    decltype(&FPDFPath_CountSegments) Path_CountSegments;
+    decltype(&FPDFPath_GetPathSegment) Path_GetPathSegment;
+    decltype(&FPDFPathSegment_GetType) PathSegment_GetType;
+    decltype(&FPDFPathSegment_GetPoint) PathSegment_GetPoint;
+    decltype(&FPDF_PageToDevice) PageToDevice;
 };
 
 struct VelloidFns {
-  // required
-  decltype(&velloid_open) open;
-  decltype(&velloid_close) close;
-  decltype(&velloid_load_page) load_page;
-  decltype(&velloid_page_width) page_width;
-  decltype(&velloid_page_height) page_height;
-  decltype(&velloid_curve_texture) curve_texture;
-  decltype(&velloid_band_texture) band_texture;
-  decltype(&velloid_instances) instances;
-  decltype(&velloid_texture_log2_width) texture_log2_width;
-  decltype(&velloid_stats) stats;
-  decltype(&velloid_snap) snap;
-  decltype(&velloid_thumbnail) thumbnail;
-  decltype(&velloid_free) free;
-  // optional, may be null
-  decltype(&velloid_image_count) image_count;
-  decltype(&velloid_image) image;
-  decltype(&velloid_prebuild) prebuild;
-  decltype(&velloid_set_line_mode) set_line_mode;
-  decltype(&velloid_lines) lines;
-  decltype(&velloid_line_groups) line_groups;
+    // required
+    decltype(&velloid_open) open;
+    decltype(&velloid_close) close;
+    decltype(&velloid_load_page) load_page;
+    decltype(&velloid_page_width) page_width;
+    decltype(&velloid_page_height) page_height;
+    decltype(&velloid_curve_texture) curve_texture;
+    decltype(&velloid_band_texture) band_texture;
+    decltype(&velloid_instances) instances;
+    decltype(&velloid_texture_log2_width) texture_log2_width;
+    decltype(&velloid_stats) stats;
+    decltype(&velloid_snap) snap;
+    decltype(&velloid_thumbnail) thumbnail;
+    decltype(&velloid_free) free;
+    // optional, may be null
+    decltype(&velloid_image_count) image_count;
+    decltype(&velloid_image) image;
+    decltype(&velloid_prebuild) prebuild;
+    decltype(&velloid_set_line_mode) set_line_mode;
+    decltype(&velloid_lines) lines;
+    decltype(&velloid_line_groups) line_groups;
 };
 
 // [SECTION] Client state ------------------------------------------------------------------------
 
 // Guards every PDFium call of the client, the fallback document and page and the snap list.
 // Allocated once and never freed: job and thumbnail threads may still hold it at exit.
-extern std::recursive_mutex &g_pdf_cs;
+extern std::recursive_mutex& g_pdf_cs;
 extern PdfiumFns g_pdfium;
 extern VelloidFns g_vl;
 extern int g_slug_ok;   // the library is loaded with every required export
@@ -105,12 +105,12 @@ extern std::atomic<int> g_gen;
 int pdfw_init(void);
 // Test seam: points the library binding at another folder (closing any open document first) and
 // answers whether all required exports were found there. pdfw_init uses the program folder.
-int pdfw_bind_library(const char *dir);
+int pdfw_bind_library(const char* dir);
 
 // [SECTION] Back end in use (pdf_client.cpp) ----------------------------------------------------
 
 // 1 when the environment variable is set and starts with c.
-int pdfw_env_starts(const char *name, char c);
+int pdfw_env_starts(const char* name, char c);
 // 1 while the open document is served by the vector back end.
 int pdfw_gpu_active(void);
 // The fallback document's generation (changes with every open, close and page load).
@@ -122,9 +122,9 @@ int pdfw_gen(void);
 // pixels" from the page's top-left corner at the current zoom.
 
 struct PdfPlace {
-  float s;         // pixels per point
-  ZemRect page;    // the whole page, window pixels
-  ZemRect vis;     // its visible part: canvas, UI clip and window met, window pixels
+    float s;       // pixels per point
+    ZemRect page;  // the whole page, window pixels
+    ZemRect vis;   // its visible part: canvas, UI clip and window met, window pixels
 };
 
 // The page's device rectangle for a page origin (thousandths of a logical pixel), zoom
@@ -133,26 +133,26 @@ struct PdfPlace {
 ZemRect pdf_page_px(int page_x, int page_y, int zoom, int page_w, int page_h, float f);
 // The place for a canvas (logical pixels) inside the clip (window pixels x, y, w, h) of a
 // win_w x win_h window. 1 when some of the page is visible.
-int pdf_place(int x, int y, int w, int h, int page_x, int page_y, int zoom, int page_w,
-              int page_h, float f, const int clip[4], int win_w, int win_h, PdfPlace *p);
+int pdf_place(int x, int y, int w, int h, int page_x, int page_y, int zoom, int page_w, int page_h, float f,
+              const int clip[4], int win_w, int win_h, PdfPlace* p);
 // The visible part in page pixels.
-ZemRect pdf_place_visible_on_page(const PdfPlace *p);
+ZemRect pdf_place_visible_on_page(const PdfPlace* p);
 // What a retained image moving from `prev` to `next` (page pixels) must still draw after copying
 // their overlap: at most 4 non-empty strips (above, below, left, right of the overlap); without
 // `reuse` or without overlap, the one strip `next`. *overlap gets the copied part (w 0 if none).
-int pdf_plan_strips(ZemRect prev, int reuse, ZemRect next, ZemRect strips[4], ZemRect *overlap);
+int pdf_plan_strips(ZemRect prev, int reuse, ZemRect next, ZemRect strips[4], ZemRect* overlap);
 
 // [SECTION] Vector page upload (pdf_upload.cpp) -------------------------------------------------
 
 // Needs the GL context current. 0 success (also with nothing to upload); 1 nothing to upload and
 // no shaders; 2 no shaders; 3 a texture side above 16384; 4 resource creation failed.
-int pdfw_gpu_upload(const void *curve, int cw, int ch, const void *band, int bw, int bh,
-                    const VelloidInst *instances, int count, int log2, float page_w, float page_h);
+int pdfw_gpu_upload(const void* curve, int cw, int ch, const void* band, int bw, int bh,
+                    const VelloidInst* instances, int count, int log2, float page_w, float page_h);
 // 0 success or nothing to add; 1 no shaders; 2 buffer creation failed; 3 buffer view failed;
 // 4 out of memory for the group copy.
-int pdfw_gpu_add_lines(const VelloidLine *lines, int n, const VelloidLineGroup *groups, int m);
+int pdfw_gpu_add_lines(const VelloidLine* lines, int n, const VelloidLineGroup* groups, int m);
 // 0 success; 1 table full (256), a side of 0 or above 16384, or no shaders; 2 texture failed.
-int pdfw_gpu_add_image(const VelloidImage *record, int width, int height, const uint8_t *pixels);
+int pdfw_gpu_add_image(const VelloidImage* record, int width, int height, const uint8_t* pixels);
 void pdfw_gpu_clear(void);
 
 // GL object names of the uploaded page, 0 when absent, read by the vector page drawer. The curve
@@ -165,15 +165,15 @@ void pdfw_gpu_clear(void);
 enum { ZEM_SL_MAX_IMAGES = 256, ZEM_SL_MAX_SIDE = 16384 };
 
 struct ZemSlugImage {
-  unsigned tex;
-  float m[6];  // unit square -> page space, as the library's image record
+    unsigned tex;
+    float m[6];  // unit square -> page space, as the library's image record
 };
 
 extern unsigned g_sl_curve_tex, g_sl_band_tex;
 extern unsigned g_sl_inst_buf, g_sl_inst_tex;
 extern unsigned g_sl_line_buf, g_sl_line_tex;
 extern int g_sl_count, g_sl_nlines, g_sl_ngroups, g_sl_nimg, g_sl_log2;
-extern VelloidLineGroup *g_sl_groups;
+extern VelloidLineGroup* g_sl_groups;
 extern ZemSlugImage g_sl_img[ZEM_SL_MAX_IMAGES];
 extern float g_sl_pw, g_sl_ph;
 // Incremented whenever the uploaded page, its lines or its images change; the drawer's retained
@@ -184,23 +184,23 @@ extern unsigned g_sl_gen;
 
 // A document opened beside the current one, not yet in use.
 struct CpuDoc {
-  void *doc;       // FPDF_DOCUMENT
-  uint8_t *bytes;  // the file, kept for the document's life
+    void* doc;       // FPDF_DOCUMENT
+    uint8_t* bytes;  // the file, kept for the document's life
 };
 // Opens the file into *out (doc null when it cannot be read or parsed, with "pdf: cannot read %s"
 // for an unreadable file); the page count, 0 on failure. The current document is untouched.
-int cpu_probe(const char *path, CpuDoc *out);
+int cpu_probe(const char* path, CpuDoc* out);
 // Closes a probed document that will not be used.
-void cpu_discard(CpuDoc *d);
+void cpu_discard(CpuDoc* d);
 // Closes the current document and makes the probed one current (*d is emptied).
-void cpu_adopt(CpuDoc *d);
+void cpu_adopt(CpuDoc* d);
 // cpu_probe + cpu_adopt: the page count, or 0 (the current document is kept).
-int cpu_open(const char *path);
+int cpu_open(const char* path);
 void cpu_close(void);
 // 0, 1 no document, 2 the page cannot be loaded.
 int cpu_load_page(int page);
 // The fallback half of zemui_pdf_snap: 1 and the corner in thousandths of a point, y down.
-int cpu_snap(int x, int y, int r, int *out_x, int *out_y);
+int cpu_snap(int x, int y, int r, int* out_x, int* out_y);
 // The fallback page's size in points, 0 without a page.
 float pdfw_page_w(void);
 float pdfw_page_h(void);
@@ -208,10 +208,10 @@ float pdfw_page_h(void);
 // top-left corner in buffer pixels (minus the buffer's page-pixel origin), rectangles are in
 // buffer pixels and must lie inside it; the page is page_w x page_h pixels. 1 when every
 // rectangle was rendered; 0 without a fallback page or when `generation` is no longer current.
-int pdfw_render_rects(uint8_t *buffer, int stride, int x, int y, int page_w, int page_h,
-                      int generation, const int (*rects)[4], int count);
+int pdfw_render_rects(uint8_t* buffer, int stride, int x, int y, int page_w, int page_h, int generation,
+                      const int (*rects)[4], int count);
 // One rectangle covering a w x h buffer.
-int pdfw_render(uint8_t *buffer, int stride, int x, int y, int w, int h, int page_w, int page_h,
+int pdfw_render(uint8_t* buffer, int stride, int x, int y, int w, int h, int page_w, int page_h,
                 int generation);
 
 // [SECTION] Fallback tiles (pdf_tiles.cpp) ------------------------------------------------------
@@ -220,37 +220,36 @@ enum { PDF_TILE_MAX = 8192, PDF_MARGIN_MIN = 256, PDF_MARGIN_MAX = 1024 };
 
 // What the page texture holds, and what a job renders.
 struct PdfTileCache {
-  ZemRect r;       // page pixels
-  int pw, ph;      // page size in pixels
-  int keep;        // margin the view must keep from inner edges before a new render
-  int gen;
+    ZemRect r;   // page pixels
+    int pw, ph;  // page size in pixels
+    int keep;    // margin the view must keep from inner edges before a new render
+    int gen;
 };
 struct PdfJob {
-  ZemRect r;
-  int pw, ph, keep, gen;
-  int reuse;       // copy the overlap with `prev` from the front buffer
-  ZemRect prev;
+    ZemRect r;
+    int pw, ph, keep, gen;
+    int reuse;  // copy the overlap with `prev` from the front buffer
+    ZemRect prev;
 };
 
 // 1 when the cache (usable, same page size) still covers `visible` with its keep-margin.
-int pdf_cache_covers(const PdfTileCache *c, ZemRect visible, int pw, int ph);
+int pdf_cache_covers(const PdfTileCache* c, ZemRect visible, int pw, int ph);
 // The job for `visible`: margins only when the cache is usable, reuse when also of this size.
-PdfJob pdf_plan_job(const PdfTileCache *c, int usable, ZemRect visible, int pw, int ph, int gen);
+PdfJob pdf_plan_job(const PdfTileCache* c, int usable, ZemRect visible, int pw, int ph, int gen);
 // The job body: overlap copy from `front` (the previous rectangle's pixels) into `back`, then the
 // remaining strips rendered. 1 success.
-int pdf_job_run(const PdfJob *job, const uint8_t *front, uint8_t *back);
+int pdf_job_run(const PdfJob* job, const uint8_t* front, uint8_t* back);
 // The fallback page in the placed view: renders what the view needs (synchronously when nothing
 // usable is cached, else on the job thread) and draws the cached bitmap.
-void tiles_draw_page(const PdfPlace *p);
+void tiles_draw_page(const PdfPlace* p);
 
 // [SECTION] Start-up path (pdf_dialog.cpp) ------------------------------------------------------
 
 // zemui_pdf_startup_path over a NUL-separated argument block of n bytes (program name first).
-const char *pdf_startup_from_args(const char *args, size_t n);
+const char* pdf_startup_from_args(const char* args, size_t n);
 
 // [SECTION] Seam to the quad renderer (pdf_quad.cpp) --------------------------------------------
 
 // Draws one textured quad (logical units) in the quad renderer's image mode, flushing the UI
 // quads queued before and after it. uv: left, top, right, bottom.
-void zem_pdf_push_page_quad(unsigned texture, float x, float y, float w, float h,
-                            const float uv[4]);
+void zem_pdf_push_page_quad(unsigned texture, float x, float y, float w, float h, const float uv[4]);

@@ -18,35 +18,35 @@ static void (*g_ns_ctype_init)(void);
 // a thread started by our C library reaches PDFium with null tables, and PDFium's text rendering
 // crashes lowering a font name. Its own initialiser fills them for the calling thread.
 static void find_ctype_init(void) {
-  void *libc = dlmopen(g_lib_ns, "libc.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (libc) g_ns_ctype_init = (void (*)(void))dlsym(libc, "__ctype_init");
+    void* libc = dlmopen(g_lib_ns, "libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (libc) g_ns_ctype_init = (void (*)(void))dlsym(libc, "__ctype_init");
 }
 
-void *zem_lib_open(const char *path, int origin) {
-  if (!path || !path[0]) return nullptr;
+void* zem_lib_open(const char* path, int origin) {
+    if (!path || !path[0]) return nullptr;
 #if defined(VEMORA_ASAN)
-  if (origin == ZEM_LIB_BUILT_HERE) return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (origin == ZEM_LIB_BUILT_HERE) return dlopen(path, RTLD_NOW | RTLD_LOCAL);
 #else
-  (void)origin;
+    (void)origin;
 #endif
-  std::lock_guard<std::mutex> hold(g_lib_lock);
-  void *lib = dlmopen(g_lib_ns_ready ? g_lib_ns : LM_ID_NEWLM, path, RTLD_NOW | RTLD_LOCAL);
-  if (lib && !g_lib_ns_ready && dlinfo(lib, RTLD_DI_LMID, &g_lib_ns) == 0) {
-    g_lib_ns_ready = 1;
-    find_ctype_init();
-  }
-  return lib;
+    std::lock_guard<std::mutex> hold(g_lib_lock);
+    void* lib = dlmopen(g_lib_ns_ready ? g_lib_ns : LM_ID_NEWLM, path, RTLD_NOW | RTLD_LOCAL);
+    if (lib && !g_lib_ns_ready && dlinfo(lib, RTLD_DI_LMID, &g_lib_ns) == 0) {
+        g_lib_ns_ready = 1;
+        find_ctype_init();
+    }
+    return lib;
 }
 
 void zem_lib_thread_enter(void) {
-  thread_local int entered = 0;
-  if (entered || !g_ns_ctype_init) return;
-  g_ns_ctype_init();
-  entered = 1;
+    thread_local int entered = 0;
+    if (entered || !g_ns_ctype_init) return;
+    g_ns_ctype_init();
+    entered = 1;
 }
 
-void *zem_lib_sym(void *lib, const char *name) { return lib && name ? dlsym(lib, name) : nullptr; }
+void* zem_lib_sym(void* lib, const char* name) { return lib && name ? dlsym(lib, name) : nullptr; }
 
-void zem_lib_close(void *lib) {
-  if (lib) dlclose(lib);
+void zem_lib_close(void* lib) {
+    if (lib) dlclose(lib);
 }

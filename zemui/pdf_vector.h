@@ -19,25 +19,25 @@ int sl_cache_side(int window_side);
 
 // What the retained page image holds.
 struct SlCacheRec {
-  int valid;
-  unsigned gen;    // g_sl_gen when drawn
-  float s;         // pixels per point
-  int pw, ph;      // page size in pixels
-  ZemRect r;       // cached rectangle, page pixels; its origin sits at the texture's top-left
+    int valid;
+    unsigned gen;  // g_sl_gen when drawn
+    float s;       // pixels per point
+    int pw, ph;    // page size in pixels
+    ZemRect r;     // cached rectangle, page pixels; its origin sits at the texture's top-left
 };
 
 struct SlCachePlan {
-  int composite_only;  // the cache already holds the visible part: nothing to draw
-  ZemRect r;           // the new cached rectangle, page pixels
-  int reuse;           // copy `overlap` from the current image before drawing the strips
-  ZemRect overlap;     // page pixels
-  ZemRect strips[4];   // page pixels still to draw (non-empty; see pdf_plan_strips)
-  int nstrips;
+    int composite_only;  // the cache already holds the visible part: nothing to draw
+    ZemRect r;           // the new cached rectangle, page pixels
+    int reuse;           // copy `overlap` from the current image before drawing the strips
+    ZemRect overlap;     // page pixels
+    ZemRect strips[4];   // page pixels still to draw (non-empty; see pdf_plan_strips)
+    int nstrips;
 };
 
 // The plan for a frame from the record, the current page generation, the view and the cache
 // texture size cw x ch. Without reuse the single strip is the whole new rectangle.
-SlCachePlan sl_plan_cache(const SlCacheRec *c, unsigned gen, const PdfPlace *v, int cw, int ch);
+SlCachePlan sl_plan_cache(const SlCacheRec* c, unsigned gen, const PdfPlace* v, int cw, int ch);
 
 // [SECTION] Programs and passes (pdf_vector_gl.cpp) ---------------------------------------------
 
@@ -48,7 +48,7 @@ int sl_prepare(void);
 // Compiles one stage of an entry point ("SlugVS", "SlugPS", "LineVS", ...) of the embedded
 // sources; kind is GL_VERTEX_SHADER or GL_FRAGMENT_SHADER. 1 and *out, or 0 after printing the
 // compiler's message.
-int sl_compile(const char *entry, unsigned kind, unsigned *out);
+int sl_compile(const char* entry, unsigned kind, unsigned* out);
 // Writes the 16 floats of constants P.
 void sl_set_params(const float p[16]);
 // Binds the shape pass to framebuffer fbo (w x h pixels) with the page's top-left at (left, top)
@@ -61,8 +61,7 @@ void sl_draw_scissored(int x0, int y0, int x1, int y1);
 void sl_unbind_slug(void);
 // Places the w x h retained image `tex` at window pixels (x, y) of the fbo (win_w x win_h),
 // premultiplied, inside the clip rectangle.
-void sl_composite(unsigned tex, unsigned fbo, int win_w, int win_h, int x, int y, int w, int h,
-                  ZemRect clip);
+void sl_composite(unsigned tex, unsigned fbo, int win_w, int win_h, int x, int y, int w, int h, ZemRect clip);
 // Copies a w x h block between two framebuffers of height fb_h, target pixels.
 void sl_copy(unsigned from, unsigned to, int fb_h, int sx, int sy, int dx, int dy, int w, int h);
 // Leaves GL as the quad renderer expects to find it between its own draws.
@@ -71,7 +70,7 @@ void sl_restore(void);
 // [SECTION] Retained page image and the frame (pdf_vector.cpp) ----------------------------------
 
 // Draws the uploaded page in the placed view, through the retained image when it can.
-void sl_draw_page(const PdfPlace *p);
+void sl_draw_page(const PdfPlace* p);
 
 // (Re)creates the two cache textures when their size is not w x h (the record becomes invalid).
 // 1 ready, 0 they cannot be made.

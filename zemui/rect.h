@@ -3,7 +3,7 @@
 #pragma once
 
 struct ZemRect {
-  int x, y, w, h;
+    int x, y, w, h;
 };
 
 // The common part of a and b; w and h 0 when they do not meet.

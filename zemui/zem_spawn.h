@@ -17,8 +17,8 @@
 
 // The full path of the first executable `name` in an absolute $PATH entry into out; 0, or -1
 // when none fits (relative and empty entries are skipped).
-int zem_find_program(const char *name, char *out, size_t cap);
+int zem_find_program(const char* name, char* out, size_t cap);
 // Runs argv[0] (a path) with the program's environment and waits for it. Its standard output is
 // kept in out (at most cap - 1 bytes, NUL-terminated; the rest is read and dropped, and
 // *truncated, when given, says so).
-int zem_spawn_capture(const char *const argv[], char *out, size_t cap, int *truncated);
+int zem_spawn_capture(const char* const argv[], char* out, size_t cap, int* truncated);

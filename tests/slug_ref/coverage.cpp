@@ -77,8 +77,7 @@ void solveCrossings(V2 P1, V2 P2, V2 P3, float& x1, float& x2) {
 // Which roots cross the ray, from the sign bits of the three end and control values (so -0
 // counts as negative, as the shader's sign-bit extraction does): bit 0 for t1, bit 8 for t2.
 uint32_t rootCode(float v1, float v2, float v3) {
-    uint32_t s = (std::signbit(v1) ? 1u : 0u) | (std::signbit(v2) ? 2u : 0u) |
-                 (std::signbit(v3) ? 4u : 0u);
+    uint32_t s = (std::signbit(v1) ? 1u : 0u) | (std::signbit(v2) ? 2u : 0u) | (std::signbit(v3) ? 4u : 0u);
     return (0x2E74u >> s) & 0x0101u;
 }
 
@@ -161,9 +160,9 @@ float coverageAtPoint(const Texels& tex, const Inst& in, V2 r, V2 q, uint32_t& c
 // and the dilated box.
 struct Placement {
     bool ok = false;
-    double inv[4], cx, cy;  // em = inv * (pixel - c)
-    V2 q;                   // 1 / fwidth(em)
-    float lo[2], hi[2];     // dilated box in shape units
+    double inv[4], cx, cy;   // em = inv * (pixel - c)
+    V2 q;                    // 1 / fwidth(em)
+    float lo[2], hi[2];      // dilated box in shape units
     int px0, py0, px1, py1;  // pixel bounds of the quad (px1, py1 exclusive)
 };
 
@@ -220,9 +219,7 @@ bool emAt(const Placement& p, int px, int py, V2& em) {
     return em.x >= p.lo[0] && em.x <= p.hi[0] && em.y >= p.lo[1] && em.y <= p.hi[1];
 }
 
-Inst instFields(const VelloidInst& i) {
-    return {i.bsx, i.bsy, i.box, i.boy, i.tx, i.ty, i.mx, i.my};
-}
+Inst instFields(const VelloidInst& i) { return {i.bsx, i.bsy, i.box, i.boy, i.tx, i.ty, i.mx, i.my}; }
 
 Texels texels(const CoverageTextures& t) {
     uint32_t log2 = std::min<uint32_t>(t.log2Width, 31);
@@ -234,8 +231,8 @@ float unorm8(float v) { return std::nearbyint(sat(v) * 255.0f) / 255.0f; }
 
 }  // namespace
 
-float coverage_at(const CoverageTextures& tex, const VelloidInst& inst, const CoverageView& view,
-                  int px, int py, uint32_t* curves) {
+float coverage_at(const CoverageTextures& tex, const VelloidInst& inst, const CoverageView& view, int px,
+                  int py, uint32_t* curves) {
     if (curves) *curves = 0;
     Placement p = place(inst, view);
     V2 em;
@@ -246,9 +243,8 @@ float coverage_at(const CoverageTextures& tex, const VelloidInst& inst, const Co
     return a;
 }
 
-int coverage_draw(const CoverageTextures& tex, const VelloidInst* insts, int count,
-                  const CoverageView& view, float* layer, int width, int height,
-                  CoverageStats* stats) {
+int coverage_draw(const CoverageTextures& tex, const VelloidInst* insts, int count, const CoverageView& view,
+                  float* layer, int width, int height, CoverageStats* stats) {
     if (!layer || width < 1 || height < 1 || count < 0 || (count > 0 && !insts)) return -1;
     const Texels t = texels(tex);
     for (int n = 0; n < count; ++n) {

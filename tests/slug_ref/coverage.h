@@ -37,15 +37,15 @@ struct CoverageView {
 // Shader cost counters. A fragment is one pixel-stage run (pixel centre inside the dilated
 // instance quad); a covered fragment is one that was not discarded.
 struct CoverageStats {
-    uint64_t fragments = 0, curves = 0;             // all fragments, curves their loops read
-    uint64_t covered = 0, coveredCurves = 0;        // the same over covered fragments only
+    uint64_t fragments = 0, curves = 0;       // all fragments, curves their loops read
+    uint64_t covered = 0, coveredCurves = 0;  // the same over covered fragments only
 };
 
 // Coverage (0..1) of one instance at pixel (px, py); 0 when the pixel centre lies outside the
 // instance's dilated quad. *curves, when given, receives the number of curves the two band
 // loops read (0 outside the quad).
-float coverage_at(const CoverageTextures& tex, const VelloidInst& inst, const CoverageView& view,
-                  int px, int py, uint32_t* curves = nullptr);
+float coverage_at(const CoverageTextures& tex, const VelloidInst& inst, const CoverageView& view, int px,
+                  int py, uint32_t* curves = nullptr);
 
 // Draws the instances in order into a transparent premultiplied 8-bit layer with the shape
 // pass's blending, then composites the layer over white into out: width x height pixels of
@@ -57,9 +57,8 @@ int coverage_render(const CoverageTextures& tex, const VelloidInst* insts, int c
 
 // Draws the instances in order into an existing premultiplied RGBA float layer (width x height,
 // values quantised to 8 bits after every write, as the 8-bit target does). 0, or -1.
-int coverage_draw(const CoverageTextures& tex, const VelloidInst* insts, int count,
-                  const CoverageView& view, float* layer, int width, int height,
-                  CoverageStats* stats = nullptr);
+int coverage_draw(const CoverageTextures& tex, const VelloidInst* insts, int count, const CoverageView& view,
+                  float* layer, int width, int height, CoverageStats* stats = nullptr);
 
 }  // namespace slughorn
 

@@ -40,8 +40,8 @@ float page_ref_line_coverage(const VelloidLine& l, const CoverageView& view, int
     return cov < 0.002f ? 0 : cov;
 }
 
-static void draw_lines(const VelloidLine* lines, int first, int count, const CoverageView& v,
-                       float* layer, int w, int h) {
+static void draw_lines(const VelloidLine* lines, int first, int count, const CoverageView& v, float* layer,
+                       int w, int h) {
     for (int i = first; i < first + count; i++) {
         const VelloidLine& l = lines[i];
         // Pixel bounds of the line's quad.
@@ -117,8 +117,8 @@ static void draw_images(const VelloidImage* imgs, int n, const CoverageView& v, 
     }
 }
 
-int page_ref_render(const PageRefInput& in, const CoverageView& view, uint8_t* out, int width,
-                    int height, int channels, slughorn::CoverageStats* stats) {
+int page_ref_render(const PageRefInput& in, const CoverageView& view, uint8_t* out, int width, int height,
+                    int channels, slughorn::CoverageStats* stats) {
     if (!out || width < 1 || height < 1 || (channels != 3 && channels != 4)) return -1;
     std::vector<float> layer((size_t)width * height * 4, 0.0f);
     draw_images(in.images, in.nimages, view, layer.data(), width, height);
@@ -129,7 +129,8 @@ int page_ref_render(const PageRefInput& in, const CoverageView& view, uint8_t* o
         if (upto > e)
             slughorn::coverage_draw(in.tex, in.insts + e, upto - e, view, layer.data(), width, height, stats);
         if (g < in.ngroups) {
-            draw_lines(in.lines, (int)in.groups[g].first, (int)in.groups[g].count, view, layer.data(), width, height);
+            draw_lines(in.lines, (int)in.groups[g].first, (int)in.groups[g].count, view, layer.data(), width,
+                       height);
             e = std::max(e, upto);
         }
     }

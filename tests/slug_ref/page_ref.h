@@ -27,8 +27,8 @@ struct PageRefInput {
 float page_ref_line_coverage(const VelloidLine& l, const slughorn::CoverageView& view, int px, int py);
 
 // Renders into out (width x height, channels 3 or 4, rows top first). 0, or -1 on bad input.
-int page_ref_render(const PageRefInput& in, const slughorn::CoverageView& view, uint8_t* out,
-                    int width, int height, int channels, slughorn::CoverageStats* stats = nullptr);
+int page_ref_render(const PageRefInput& in, const slughorn::CoverageView& view, uint8_t* out, int width,
+                    int height, int channels, slughorn::CoverageStats* stats = nullptr);
 
 // The library's accessors of its current page, linked directly or bound at run time.
 struct PageRefSource {
@@ -36,10 +36,10 @@ struct PageRefSource {
     const void* (*band_texture)(int*, int*);
     int (*texture_log2_width)(void);
     const VelloidInst* (*instances)(int*);
-    const VelloidLine* (*lines)(int*);                 // may be null
-    const VelloidLineGroup* (*line_groups)(int*);      // may be null
-    int (*image_count)(void);                          // may be null
-    int (*image)(int, VelloidImage*);                  // may be null
+    const VelloidLine* (*lines)(int*);             // may be null
+    const VelloidLineGroup* (*line_groups)(int*);  // may be null
+    int (*image_count)(void);                      // may be null
+    int (*image)(int, VelloidImage*);              // may be null
 };
 
 // Fills a PageRefInput from the library's current page (textures, instances, lines, groups,

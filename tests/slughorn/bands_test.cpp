@@ -120,8 +120,7 @@ TEST(Bands, CurveOnBoundaryIsListedInBothBands) {
 
 TEST(Bands, ListsSortByFarEndThenIndex) {
     // Largest x per curve: 5, 9, 5, 9, 1; largest y: 2, 2, 7, 1, 7.
-    Curves c = {line(0, 0, 5, 2), line(1, 0, 9, 2), line(2, 7, 5, 3), line(0, 1, 9, 0),
-                line(0, 7, 1, 0)};
+    Curves c = {line(0, 0, 5, 2), line(1, 0, 9, 2), line(2, 7, 5, 3), line(0, 1, 9, 0), line(0, 7, 1, 0)};
     Atlas atlas(8192);
     atlas.addShape(Key(1), info(c, 1, 1));
     const Atlas::ShapeBuild* b = atlas.findShape(Key(1));

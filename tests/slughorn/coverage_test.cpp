@@ -16,20 +16,34 @@ using namespace shapes;
 
 namespace {
 
-VelloidInst instance(const Atlas::Shape& s, const float* m = nullptr,
-                     uint32_t color = 0xFF000000) {
+VelloidInst instance(const Atlas::Shape& s, const float* m = nullptr, uint32_t color = 0xFF000000) {
     const float id[6] = {1, 0, 0, 1, 0, 0};
     if (!m) m = id;
-    return {m[0], m[1], m[2], m[3], m[4], m[5],
-            s.metrics.minX, s.metrics.maxY - s.metrics.height,
-            s.metrics.minX + s.metrics.width, s.metrics.maxY,
-            s.bandScaleX, s.bandScaleY, s.bandOffsetX, s.bandOffsetY,
-            s.bandLocX, s.bandLocY, s.bandMaxX, s.bandMaxY, color, 0};
+    return {m[0],
+            m[1],
+            m[2],
+            m[3],
+            m[4],
+            m[5],
+            s.metrics.minX,
+            s.metrics.maxY - s.metrics.height,
+            s.metrics.minX + s.metrics.width,
+            s.metrics.maxY,
+            s.bandScaleX,
+            s.bandScaleY,
+            s.bandOffsetX,
+            s.bandOffsetY,
+            s.bandLocX,
+            s.bandLocY,
+            s.bandMaxX,
+            s.bandMaxY,
+            color,
+            0};
 }
 
 CoverageTextures textures(const Atlas& a) {
-    return {static_cast<const float*>(a.curveTextureData()), a.curveTextureHeight(),
-            a.bandTextureData(), a.bandTextureHeight(), 13};
+    return {static_cast<const float*>(a.curveTextureData()), a.curveTextureHeight(), a.bandTextureData(),
+            a.bandTextureHeight(), 13};
 }
 
 // A one-shape atlas and its black instance; the view maps page points 1:1 to pixels of a page
@@ -71,9 +85,9 @@ const float kCos30 = std::sqrt(3.0f) / 2;
 
 TEST(Coverage, InsideOutsideAndEdges) {
     const std::vector<Probe> rectProbes = {
-        {20.5f, 40.5f, 1, 0.001f},  {5.5f, 40.5f, 0, 0},      {20.5f, 70.5f, 0, 0},
+        {20.5f, 40.5f, 1, 0.001f},   {5.5f, 40.5f, 0, 0},         {20.5f, 70.5f, 0, 0},
         {10.5f, 40.5f, 0.5f, 0.02f}, {30.5f, 40.5f, 0.5f, 0.02f}, {20.5f, 60.5f, 0.5f, 0.02f},
-        {20.5f, 20.5f, 0.5f, 0.02f}, {11.5f, 21.5f, 1, 0.001f},  {9.5f, 40.5f, 0, 0},
+        {20.5f, 20.5f, 0.5f, 0.02f}, {11.5f, 21.5f, 1, 0.001f},   {9.5f, 40.5f, 0, 0},
     };
     const CoverageCase cases[] = {
         {"rectangle_ccw", rect(10.5f, 20.5f, 30.5f, 60.5f), {}, rectProbes},
@@ -83,14 +97,22 @@ TEST(Coverage, InsideOutsideAndEdges) {
         {"glyph_O",
          concat(circle(50.5f, 50.5f, 25), circle(50.5f, 50.5f, 10, false)),
          {},
-         {{67.5f, 50.5f, 1, 0.001f}, {50.5f, 32.5f, 1, 0.001f}, {50.5f, 50.5f, 0, 0},
-          {80.5f, 50.5f, 0, 0}, {65.5f, 70.5f, 0.5f, 0.05f}, {30.5f, 35.5f, 0.5f, 0.05f},
-          {56.5f, 58.5f, 0.5f, 0.05f}, {44.5f, 42.5f, 0.5f, 0.05f}}},
+         {{67.5f, 50.5f, 1, 0.001f},
+          {50.5f, 32.5f, 1, 0.001f},
+          {50.5f, 50.5f, 0, 0},
+          {80.5f, 50.5f, 0, 0},
+          {65.5f, 70.5f, 0.5f, 0.05f},
+          {30.5f, 35.5f, 0.5f, 0.05f},
+          {56.5f, 58.5f, 0.5f, 0.05f},
+          {44.5f, 42.5f, 0.5f, 0.05f}}},
         {"square_with_hole",
          concat(rect(10.5f, 10.5f, 90.5f, 90.5f), rect(30.5f, 30.5f, 70.5f, 70.5f, false)),
          {},
-         {{50.5f, 50.5f, 0, 0}, {20.5f, 50.5f, 1, 0.001f}, {30.5f, 50.5f, 0.5f, 0.02f},
-          {50.5f, 70.5f, 0.5f, 0.02f}, {95.5f, 50.5f, 0, 0}}},
+         {{50.5f, 50.5f, 0, 0},
+          {20.5f, 50.5f, 1, 0.001f},
+          {30.5f, 50.5f, 0.5f, 0.02f},
+          {50.5f, 70.5f, 0.5f, 0.02f},
+          {95.5f, 50.5f, 0, 0}}},
         // Nonzero winding: an inner loop turning the same way adds to the fill.
         {"square_with_same_turning_inner_loop",
          concat(rect(10.5f, 10.5f, 90.5f, 90.5f), rect(30.5f, 30.5f, 70.5f, 70.5f)),
@@ -101,14 +123,15 @@ TEST(Coverage, InsideOutsideAndEdges) {
         {"rotated_scaled_square",
          rect(-10, -10, 10, 10),
          {2 * kCos30, 1, -1, 2 * kCos30, 50.5f - 20 * kCos30, 40.5f},
-         {{50.5f - 20 * kCos30, 40.5f, 1, 0.001f}, {50.5f, 50.5f, 0.5f, 0.02f},
-          {90.5f, 50.5f, 0, 0}, {10.5f, 90.5f, 0, 0}}},
+         {{50.5f - 20 * kCos30, 40.5f, 1, 0.001f},
+          {50.5f, 50.5f, 0.5f, 0.02f},
+          {90.5f, 50.5f, 0, 0},
+          {10.5f, 90.5f, 0, 0}}},
     };
     for (const CoverageCase& c : cases) {
         SCOPED_TRACE(c.name);
         Scene s(c.curves, c.m.empty() ? nullptr : c.m.data());
-        for (const Probe& p : c.probes)
-            EXPECT_NEAR(s.at(p.x, p.y), p.want, p.tol) << p.x << "," << p.y;
+        for (const Probe& p : c.probes) EXPECT_NEAR(s.at(p.x, p.y), p.want, p.tol) << p.x << "," << p.y;
     }
 }
 
@@ -132,16 +155,14 @@ TEST(Coverage, RenderCompositesOverWhite) {
     const CoverageTextures tex = textures(atlas);
     std::vector<uint8_t> img(100 * 100 * 3);
     slughorn::CoverageStats stats;
-    ASSERT_EQ(slughorn::coverage_render(tex, insts, 2, {1, 100, 0, 0}, img.data(), 100, 100, 3,
-                                        &stats),
-              0);
+    ASSERT_EQ(slughorn::coverage_render(tex, insts, 2, {1, 100, 0, 0}, img.data(), 100, 100, 3, &stats), 0);
     auto px = [&](float x, float y) {
         const uint8_t* p = &img[(size_t(100 - y) * 100 + size_t(x)) * 3];
         return std::vector<int>{p[0], p[1], p[2]};
     };
     EXPECT_EQ(px(15.5f, 40.5f), (std::vector<int>{255, 0, 0}));
     EXPECT_EQ(px(5.5f, 40.5f), (std::vector<int>{255, 255, 255}));
-    EXPECT_EQ(px(27.5f, 40.5f), (std::vector<int>{127, 0, 128}));  // blue at 128/255 over red
+    EXPECT_EQ(px(27.5f, 40.5f), (std::vector<int>{127, 0, 128}));    // blue at 128/255 over red
     EXPECT_EQ(px(40.5f, 40.5f), (std::vector<int>{127, 127, 255}));  // over white
     std::vector<int> edge = px(10.5f, 40.5f);
     EXPECT_NEAR(edge[0], 255, 0);
@@ -199,8 +220,7 @@ TEST(Coverage, DataWrappingRowEndsReadsTheSame) {
         tex.log2Width = log2;
         VelloidInst inst = instance(*atlas.getShape(Key(2)));
         std::vector<uint8_t> img(48 * 48 * 3);
-        EXPECT_EQ(slughorn::coverage_render(tex, &inst, 1, {1, 40, 0, 0}, img.data(), 48, 48, 3),
-                  0);
+        EXPECT_EQ(slughorn::coverage_render(tex, &inst, 1, {1, 40, 0, 0}, img.data(), 48, 48, 3), 0);
         return img;
     };
     const std::vector<uint8_t> narrow = render(128, 7);

@@ -25,8 +25,7 @@ const DecomposeCase kDecompose[] = {
     {"collinear_horizontal", {0, 0}, true, {1, 0, 2, 0, 3, 0}, 0.001f, 2, 2},
     {"collinear_diagonal", {1, 1}, true, {2, 2, 4, 4, 5, 5}, 0.001f, 2, 2},
     {"closed_far_controls", {0, 0}, true, {1, 1, -1, 1, 0, 0}, 0.001f, 3, 512},
-    {"closed_near_controls", {3, 3}, true, {3.0005f, 3.0005f, 2.9995f, 3.0005f, 3, 3}, 0.001f, 2,
-     2},
+    {"closed_near_controls", {3, 3}, true, {3.0005f, 3.0005f, 2.9995f, 3.0005f, 3, 3}, 0.001f, 2, 2},
     {"curved", {0, 0}, true, {0, 10, 10, 10, 10, 0}, 0.001f, 3, 512},
     {"line", {1, 2}, false, {4, 6}, 0.001f, 1, 1},
 };
@@ -75,14 +74,13 @@ TEST(Decompose, TwoQuadsMeetAtCubicMidpoint) {
     CurveDecomposer d(out, 0.001f);
     d.cubicTo(1, 0, 2, 0, 3, 0);
     ASSERT_EQ(out.size(), 2u);
-    EXPECT_FLOAT_EQ(out[0].p2.x, 1.5f);  // (0 + 3 + 6 + 3) / 8
+    EXPECT_FLOAT_EQ(out[0].p2.x, 1.5f);   // (0 + 3 + 6 + 3) / 8
     EXPECT_FLOAT_EQ(out[0].p1.x, 0.75f);  // (0 + 3) / 4
     EXPECT_FLOAT_EQ(out[1].p1.x, 2.25f);  // (6 + 3) / 4
 }
 
 TEST(Decompose, NonFiniteArgumentIsRejectedAndAppendsNothing) {
-    const float bad[] = {std::numeric_limits<float>::quiet_NaN(),
-                         std::numeric_limits<float>::infinity(),
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                          -std::numeric_limits<float>::infinity()};
     for (float v : bad) {
         for (int pos = 0; pos < 8; ++pos) {  // 0..5 cubic arguments, 6..7 line arguments
@@ -117,12 +115,9 @@ struct MonotonicCase {
 };
 
 const MonotonicCase kMonotonic[] = {
-    {"horizontal_line", {{0, 1}, {5, 1}, {5, 1}}, 0},
-    {"horizontal_quadratic", {{0, 1}, {2, 1}, {5, 1}}, 0},
-    {"monotonic", {{0, 0}, {1, 1}, {3, 2}}, 1},
-    {"parabola_y_extremum", {{0, 0}, {1, 2}, {2, 0}}, 2},
-    {"x_extremum", {{0, 0}, {2, 1}, {0, 2}}, 2},
-    {"both_extrema", {{0, 0}, {4, 4}, {0, 1}}, 3},
+    {"horizontal_line", {{0, 1}, {5, 1}, {5, 1}}, 0}, {"horizontal_quadratic", {{0, 1}, {2, 1}, {5, 1}}, 0},
+    {"monotonic", {{0, 0}, {1, 1}, {3, 2}}, 1},       {"parabola_y_extremum", {{0, 0}, {1, 2}, {2, 0}}, 2},
+    {"x_extremum", {{0, 0}, {2, 1}, {0, 2}}, 2},      {"both_extrema", {{0, 0}, {4, 4}, {0, 1}}, 3},
 };
 
 // A split lands on the extremum up to rounding, so allow a few ulps of overshoot.

@@ -186,11 +186,11 @@ TEST(Pack, HalfFromFloat) {
         {-0.0f, 0x8000},
         {1.0f, 0x3C00},
         {-2.5f, 0xC100},
-        {1.0f + 0x1p-11f, 0x3C00},      // tie between 0x3C00 and 0x3C01: to even
-        {1.0f + 3 * 0x1p-11f, 0x3C02},  // tie between 0x3C01 and 0x3C02: to even
+        {1.0f + 0x1p-11f, 0x3C00},             // tie between 0x3C00 and 0x3C01: to even
+        {1.0f + 3 * 0x1p-11f, 0x3C02},         // tie between 0x3C01 and 0x3C02: to even
         {1.0f + 0x1p-11f + 0x1p-20f, 0x3C01},  // just above the tie
-        {0x1p-14f, 0x0400},             // smallest normal
-        {0x1p-15f, 0x0000},             // below it: signed zero, no subnormals
+        {0x1p-14f, 0x0400},                    // smallest normal
+        {0x1p-15f, 0x0000},                    // below it: signed zero, no subnormals
         {-0x1p-15f, 0x8000},
         {65504.0f, 0x7BFF},
         {65519.0f, 0x7BFF},

@@ -49,11 +49,9 @@ TEST(Parallel, ConcurrentAddShapeMatchesSerialBuild) {
     ASSERT_EQ(parallel.shapeCount(), size_t(kShapes));
     ASSERT_EQ(parallel.curveTextureBytes(), serial.curveTextureBytes());
     ASSERT_EQ(parallel.bandTextureBytes(), serial.bandTextureBytes());
-    EXPECT_EQ(std::memcmp(parallel.curveTextureData(), serial.curveTextureData(),
-                          serial.curveTextureBytes()),
+    EXPECT_EQ(std::memcmp(parallel.curveTextureData(), serial.curveTextureData(), serial.curveTextureBytes()),
               0);
-    EXPECT_EQ(std::memcmp(parallel.bandTextureData(), serial.bandTextureData(),
-                          serial.bandTextureBytes()),
+    EXPECT_EQ(std::memcmp(parallel.bandTextureData(), serial.bandTextureData(), serial.bandTextureBytes()),
               0);
     for (int i = 0; i < kShapes; ++i) {
         auto a = serial.getShape(keyFor(i)), b = parallel.getShape(keyFor(i));

@@ -13,9 +13,7 @@ namespace shapes {
 using Curves = std::vector<slughorn::Atlas::Curve>;
 using slughorn::Atlas;
 
-inline Atlas::Curve line(float x0, float y0, float x1, float y1) {
-    return {{x0, y0}, {x1, y1}, {x1, y1}};
-}
+inline Atlas::Curve line(float x0, float y0, float x1, float y1) { return {{x0, y0}, {x1, y1}, {x1, y1}}; }
 
 // Closed polygon of connected lines through the points, in the order given.
 inline Curves polygon(const std::vector<Atlas::Point>& pts) {

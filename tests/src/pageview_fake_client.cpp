@@ -7,7 +7,9 @@
 FakeClient g_fake;
 
 extern "C" {
-int zemui_pdf_open(const char* path) { return g_fake.openResult < 0 ? 0 : (g_fake.opened = path, g_fake.openResult); }
+int zemui_pdf_open(const char* path) {
+    return g_fake.openResult < 0 ? 0 : (g_fake.opened = path, g_fake.openResult);
+}
 void zemui_pdf_close(void) { g_fake.closes++; }
 int zemui_pdf_load_page(int page) {
     g_fake.loads.push_back(page);

@@ -66,11 +66,8 @@ TEST(Thumbnail, SizesAndCodes) {
         const char* path;
         int maxDim, rc, w, h;
     } cases[] = {
-        {pp.c_str(), 512, 0, 396, 512},
-        {pl.c_str(), 512, 0, 512, 362},
-        {pp.c_str(), 7, -1, 0, 0},
-        {"/nonexistent/x.pdf", 64, -2, 0, 0},
-        {junk.c_str(), 64, -2, 0, 0},
+        {pp.c_str(), 512, 0, 396, 512},       {pl.c_str(), 512, 0, 512, 362}, {pp.c_str(), 7, -1, 0, 0},
+        {"/nonexistent/x.pdf", 64, -2, 0, 0}, {junk.c_str(), 64, -2, 0, 0},
     };
     for (const Case& c : cases) {
         uint8_t* px = (uint8_t*)1;
@@ -82,7 +79,8 @@ TEST(Thumbnail, SizesAndCodes) {
             ASSERT_NE(px, nullptr);
             EXPECT_EQ(px[0], 255);  // white page corner
             // The blue square near the lower left corner.
-            int y = h - 1 - (int)(30.0 * h / (c.h == 512 ? 792 : 595)), x = (int)(30.0 * w / (c.w == 512 ? 842 : 612));
+            int y = h - 1 - (int)(30.0 * h / (c.h == 512 ? 792 : 595)),
+                x = (int)(30.0 * w / (c.w == 512 ? 842 : 612));
             const uint8_t* q = px + ((size_t)y * w + x) * 4;
             EXPECT_GT(q[0], 200);
             EXPECT_LT(q[2], 50);

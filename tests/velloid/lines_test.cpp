@@ -16,7 +16,8 @@ static void add_cand(BuildScratch& s, double x0, double y0, double x1, double y1
 }
 
 // n dashes of length len with gaps gap along direction (dx, dy) from (x, y).
-static void add_dashes(BuildScratch& s, double x, double y, double dx, double dy, int n, double len, double gap) {
+static void add_dashes(BuildScratch& s, double x, double y, double dx, double dy, int n, double len,
+                       double gap) {
     for (int i = 0; i < n; i++) {
         double a = i * (len + gap);
         add_cand(s, x + dx * a, y + dy * a, x + dx * (a + len), y + dy * (a + len));
@@ -29,30 +30,33 @@ TEST(DashMerge, CornersOfMergedDashedLines) {
         void (*setup)(BuildScratch&);
         size_t corners;
     } cases[] = {
-        {"eleven dashes: the two far ends",
-         [](BuildScratch& s) { add_dashes(s, 0, 0, 1, 0, 11, 3, 1.5); }, 2},
+        {"eleven dashes: the two far ends", [](BuildScratch& s) { add_dashes(s, 0, 0, 1, 0, 11, 3, 1.5); },
+         2},
         {"a crossing stroke adds its crossing point",
          [](BuildScratch& s) {
              add_dashes(s, 0, 0, 1, 0, 11, 3, 1.5);
              s.edges.insert(s.edges.end(), {20, -10, 20, 10});
-         }, 3},
+         },
+         3},
         {"two crossing dashed lines add their crossing",
          [](BuildScratch& s) {
              add_dashes(s, 0, 0, 1, 0, 11, 3, 1.5);
              add_dashes(s, 20, -20, 0, 1, 11, 3, 1.5);
-         }, 5},
+         },
+         5},
         {"two parallel dashed lines add none",
          [](BuildScratch& s) {
              add_dashes(s, 0, 0, 1, 0, 11, 3, 1.5);
              add_dashes(s, 0, 10, 1, 0, 11, 3, 1.5);
-         }, 4},
+         },
+         4},
         {"uneven gaps are not a dashed line: every end is a corner",
          [](BuildScratch& s) {
              add_cand(s, 0, 0, 3, 0), add_cand(s, 3.5, 0, 6.5, 0), add_cand(s, 9, 0, 12, 0);
              add_cand(s, 12.1, 0, 15, 0);
-         }, 8},
-        {"a zero-length dot is a corner of its own",
-         [](BuildScratch& s) { add_cand(s, 5, 5, 5, 5); }, 1},
+         },
+         8},
+        {"a zero-length dot is a corner of its own", [](BuildScratch& s) { add_cand(s, 5, 5, 5, 5); }, 1},
     };
     for (const Case& c : cases) {
         BuildScratch s;
@@ -120,17 +124,41 @@ TEST(LineRecords, CapsFromTheStrokeAndItsJoins) {
         Caps caps;
     } cases[] = {
         {"closed rectangle: join caps everywhere",
-         segs_of({{M, false, 0, 0}, {L, false, 10, 0}, {L, false, 10, 10}, {L, true, 0, 10}}), 0, 0, true,
+         segs_of({{M, false, 0, 0}, {L, false, 10, 0}, {L, false, 10, 10}, {L, true, 0, 10}}),
+         0,
+         0,
+         true,
          {{2, 2}, {2, 2}, {2, 2}, {2, 2}}},
         {"open three points, round caps, miter joins",
-         segs_of({{M, false, 0, 0}, {L, false, 10, 0}, {L, false, 10, 10}}), 1, 0, true, {{1, 2}, {2, 1}}},
+         segs_of({{M, false, 0, 0}, {L, false, 10, 0}, {L, false, 10, 10}}),
+         1,
+         0,
+         true,
+         {{1, 2}, {2, 1}}},
         {"single segment keeps its cap at both ends",
-         segs_of({{M, false, 0, 0}, {L, false, 10, 0}}), 2, 1, true, {{2, 2}}},
-        {"round joins", segs_of({{M, false, 0, 0}, {L, false, 10, 0}, {L, false, 10, 10}}), 0, 1, true,
+         segs_of({{M, false, 0, 0}, {L, false, 10, 0}}),
+         2,
+         1,
+         true,
+         {{2, 2}}},
+        {"round joins",
+         segs_of({{M, false, 0, 0}, {L, false, 10, 0}, {L, false, 10, 10}}),
+         0,
+         1,
+         true,
          {{0, 1}, {1, 0}}},
         {"a curve rules lines out",
-         segs_of({{M, false, 0, 0}, {C, false, 1, 1}, {C, false, 2, 1}, {C, false, 3, 0}}), 0, 0, false, {}},
-        {"a line before any move rules lines out", segs_of({{L, false, 1, 1}, {L, false, 2, 2}}), 0, 0, false, {}},
+         segs_of({{M, false, 0, 0}, {C, false, 1, 1}, {C, false, 2, 1}, {C, false, 3, 0}}),
+         0,
+         0,
+         false,
+         {}},
+        {"a line before any move rules lines out",
+         segs_of({{L, false, 1, 1}, {L, false, 2, 2}}),
+         0,
+         0,
+         false,
+         {}},
         {"a lone point gives no line", segs_of({{M, false, 1, 1}, {L, false, 1, 1}}), 0, 0, false, {}},
     };
     for (const Case& c : cases) {
@@ -161,7 +189,7 @@ TEST(LineRecords, FitsExactlyWhenRecordsComeOut) {
         {{M, false, 0, 0}, {L, false, 5e-7, 5e-7}},  // within the duplicate-point tolerance
         {{M, false, 0, 0}, {L, false, 2e-6, 0}},
         {{M, false, 0, 0}, {L, false, 9e-7, 0}, {L, false, 1.8e-6, 0}},  // creeps past it
-        {{M, false, 0, 0}, {L, false, 1, 0}, {L, true, 0, 0}},            // closed back onto its start
+        {{M, false, 0, 0}, {L, false, 1, 0}, {L, true, 0, 0}},           // closed back onto its start
         {{M, false, 0, 0}, {L, true, 1, 0}},
         {{M, false, 0, 0}, {L, false, 0, 0}, {M, false, 1, 1}, {L, false, 2, 2}},
         {{M, false, 1, 1}, {L, false, 2, 2}, {M, false, 3, 3}},
@@ -211,10 +239,10 @@ TEST(Snap, NearestCornerWithinTheRadius) {
         int found;
         float cx, cy;
     } cases[] = {
-        {100, 100, 0, 1, 100, 100},    // radius 0 on a corner: found; the later duplicate wins
-        {205, 100, 5, 1, 200, 100},    // exactly at the radius
-        {205.01f, 100, 5, 0, 0, 0},    // just beyond
-        {105, 100, 5, 1, 110, 100},    // equal distance to (100,100) and (110,100): the later one
+        {100, 100, 0, 1, 100, 100},  // radius 0 on a corner: found; the later duplicate wins
+        {205, 100, 5, 1, 200, 100},  // exactly at the radius
+        {205.01f, 100, 5, 0, 0, 0},  // just beyond
+        {105, 100, 5, 1, 110, 100},  // equal distance to (100,100) and (110,100): the later one
         {150, 150, 10, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -243,8 +271,9 @@ TEST(Snap, RotatedPageAnswersInDisplayedOrientation) {
 
 TEST(LineMode, StrokesBecomeLinesInPaintOrder) {
     FixturePage p;
-    p.content = "0 0 1 rg 10 10 20 20 re f 1 0 0 RG 2 w 0 0 m 100 0 l 100 100 l S "
-                "0 1 0 rg 50 50 10 10 re f 0 0 m 1 1 l 3 1 2 2 v S";
+    p.content =
+        "0 0 1 rg 10 10 20 20 re f 1 0 0 RG 2 w 0 0 m 100 0 l 100 100 l S "
+        "0 1 0 rg 50 50 10 10 re f 0 0 m 1 1 l 3 1 2 2 v S";
     std::string path = fixture_write("linemode.pdf", fixture_pdf({p}));
     velloid_set_line_mode(1);
     ASSERT_EQ(velloid_open(path.c_str()), 1);

@@ -27,8 +27,8 @@ std::string fixture_pdf(const std::vector<FixturePage>& pages,
                        (p.rotate ? " /Rotate " + std::to_string(p.rotate) : "") +
                        " /Resources << /Font << /F1 3 0 R /F2 4 0 R >> " + p.extraResources +
                        " >> /Contents " + std::to_string(co) + " 0 R >>";
-        objs[co] = "<< /Length " + std::to_string(p.content.size()) + " >>\nstream\n" + p.content +
-                   "\nendstream";
+        objs[co] =
+            "<< /Length " + std::to_string(p.content.size()) + " >>\nstream\n" + p.content + "\nendstream";
     }
     for (auto& [n, body] : extra) objs[n] = body;
 

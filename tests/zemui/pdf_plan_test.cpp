@@ -4,107 +4,304 @@
 
 #include "pdf_vector.h"
 
-static bool same(ZemRect a, ZemRect b) {
-  return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
-}
+static bool same(ZemRect a, ZemRect b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
 
 TEST(PdfPlan, WhereThePageLiesAndWhatIsVisible) {
-  struct Case {
-    const char *what;
-    int x, y, w, h, page_x, page_y, zoom;
-    float f;
-    int clip[4];
-    int win_w, win_h;
-    int visible;
-    ZemRect page, vis;
-  };
-  // A 600 x 400 pt page.
-  const Case cases[] = {
-      {"canvas scaled out, floor and ceil", 288, 48, 1024, 801, 100000, 20000, 4000, 1.5f,
-       {0, 0, 3000, 3000}, 3000, 3000, 1, {150, 30, 3600, 2400}, {432, 72, 1536, 1202}},
-      {"whole page inside", 0, 0, 1000, 1000, 10000, 20000, 1000, 1.0f, {0, 0, 1000, 1000}, 1000,
-       1000, 1, {10, 20, 600, 400}, {10, 20, 600, 400}},
-      {"canvas cuts the page", 100, 50, 300, 200, 0, 0, 2000, 1.0f, {0, 0, 2000, 2000}, 2000,
-       2000, 1, {0, 0, 1200, 800}, {100, 50, 300, 200}},
-      {"innermost clip", 0, 0, 1000, 800, 0, 0, 1000, 1.0f, {100, 50, 200, 70}, 1000, 800, 1,
-       {0, 0, 600, 400}, {100, 50, 200, 70}},
-      {"page left of the window, rounded origin", 0, 0, 1000, 800, -5500, 333, 1000, 1.5f,
-       {0, 0, 1500, 1200}, 1500, 1200, 1, {-8, 0, 900, 600}, {0, 0, 892, 600}},
-      {"fractional origin, scale 1.5", 0, 0, 400, 300, -10500, -20250, 1000, 1.5f,
-       {0, 0, 600, 450}, 600, 450, 1, {-16, -30, 900, 600}, {0, 0, 600, 450}},
-      {"canvas past the window", -50, -50, 3000, 3000, 0, 0, 3000, 1.0f, {-50, -50, 3000, 3000},
-       1200, 700, 1, {0, 0, 1800, 1200}, {0, 0, 1200, 700}},
-      {"page beside the canvas", 0, 0, 500, 500, 600000, 0, 1000, 1.0f, {0, 0, 2000, 2000}, 2000,
-       2000, 0, {600, 0, 600, 400}, {}},
-      {"page below one pixel", 0, 0, 500, 500, 0, 0, 0, 1.0f, {0, 0, 500, 500}, 500, 500, 0,
-       {0, 0, 0, 0}, {}},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    PdfPlace p = {};
-    EXPECT_EQ(pdf_place(c.x, c.y, c.w, c.h, c.page_x, c.page_y, c.zoom, 600000, 400000, c.f,
-                        c.clip, c.win_w, c.win_h, &p),
-              c.visible);
-    EXPECT_TRUE(same(pdf_page_px(c.page_x, c.page_y, c.zoom, 600000, 400000, c.f), c.page));
-    if (c.visible) {
-      EXPECT_TRUE(same(p.page, c.page));
-      EXPECT_TRUE(same(p.vis, c.vis)) << p.vis.x << "," << p.vis.y << " " << p.vis.w << "x"
-                                      << p.vis.h;
+    struct Case {
+        const char* what;
+        int x, y, w, h, page_x, page_y, zoom;
+        float f;
+        int clip[4];
+        int win_w, win_h;
+        int visible;
+        ZemRect page, vis;
+    };
+    // A 600 x 400 pt page.
+    const Case cases[] = {
+        {"canvas scaled out, floor and ceil",
+         288,
+         48,
+         1024,
+         801,
+         100000,
+         20000,
+         4000,
+         1.5f,
+         {0, 0, 3000, 3000},
+         3000,
+         3000,
+         1,
+         {150, 30, 3600, 2400},
+         {432, 72, 1536, 1202}},
+        {"whole page inside",
+         0,
+         0,
+         1000,
+         1000,
+         10000,
+         20000,
+         1000,
+         1.0f,
+         {0, 0, 1000, 1000},
+         1000,
+         1000,
+         1,
+         {10, 20, 600, 400},
+         {10, 20, 600, 400}},
+        {"canvas cuts the page",
+         100,
+         50,
+         300,
+         200,
+         0,
+         0,
+         2000,
+         1.0f,
+         {0, 0, 2000, 2000},
+         2000,
+         2000,
+         1,
+         {0, 0, 1200, 800},
+         {100, 50, 300, 200}},
+        {"innermost clip",
+         0,
+         0,
+         1000,
+         800,
+         0,
+         0,
+         1000,
+         1.0f,
+         {100, 50, 200, 70},
+         1000,
+         800,
+         1,
+         {0, 0, 600, 400},
+         {100, 50, 200, 70}},
+        {"page left of the window, rounded origin",
+         0,
+         0,
+         1000,
+         800,
+         -5500,
+         333,
+         1000,
+         1.5f,
+         {0, 0, 1500, 1200},
+         1500,
+         1200,
+         1,
+         {-8, 0, 900, 600},
+         {0, 0, 892, 600}},
+        {"fractional origin, scale 1.5",
+         0,
+         0,
+         400,
+         300,
+         -10500,
+         -20250,
+         1000,
+         1.5f,
+         {0, 0, 600, 450},
+         600,
+         450,
+         1,
+         {-16, -30, 900, 600},
+         {0, 0, 600, 450}},
+        {"canvas past the window",
+         -50,
+         -50,
+         3000,
+         3000,
+         0,
+         0,
+         3000,
+         1.0f,
+         {-50, -50, 3000, 3000},
+         1200,
+         700,
+         1,
+         {0, 0, 1800, 1200},
+         {0, 0, 1200, 700}},
+        {"page beside the canvas",
+         0,
+         0,
+         500,
+         500,
+         600000,
+         0,
+         1000,
+         1.0f,
+         {0, 0, 2000, 2000},
+         2000,
+         2000,
+         0,
+         {600, 0, 600, 400},
+         {}},
+        {"page below one pixel",
+         0,
+         0,
+         500,
+         500,
+         0,
+         0,
+         0,
+         1.0f,
+         {0, 0, 500, 500},
+         500,
+         500,
+         0,
+         {0, 0, 0, 0},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PdfPlace p = {};
+        EXPECT_EQ(pdf_place(c.x, c.y, c.w, c.h, c.page_x, c.page_y, c.zoom, 600000, 400000, c.f, c.clip,
+                            c.win_w, c.win_h, &p),
+                  c.visible);
+        EXPECT_TRUE(same(pdf_page_px(c.page_x, c.page_y, c.zoom, 600000, 400000, c.f), c.page));
+        if (c.visible) {
+            EXPECT_TRUE(same(p.page, c.page));
+            EXPECT_TRUE(same(p.vis, c.vis)) << p.vis.x << "," << p.vis.y << " " << p.vis.w << "x" << p.vis.h;
+        }
     }
-  }
 }
 
 TEST(PdfPlan, CacheSideFollowsTheWindowUpTo7680) {
-  EXPECT_EQ(sl_cache_side(1600), 2112);
-  EXPECT_EQ(sl_cache_side(7680), 8192);
-  EXPECT_EQ(sl_cache_side(9000), 8192);
+    EXPECT_EQ(sl_cache_side(1600), 2112);
+    EXPECT_EQ(sl_cache_side(7680), 8192);
+    EXPECT_EQ(sl_cache_side(9000), 8192);
 }
 
 TEST(PdfPlan, WhatAFrameDraws) {
-  // The view: a 4000 x 3000 px page at 2 px/pt, 1000 x 800 visible at page pixels (500, 400).
-  PdfPlace view = {2.0f, {-500, -400, 4000, 3000}, {0, 0, 1000, 800}};
-  const SlCacheRec held = {1, 7, 2.0f, 4000, 3000, {244, 144, 1512, 1312}};
-  struct Case {
-    const char *what;
-    SlCacheRec rec;
-    unsigned gen;
-    int left, top, vis_w;
-    int cw, ch;
-    int composite_only, reuse;
-    ZemRect r, overlap;
-    int nstrips;
-    ZemRect strips[4];
-  };
-  const Case cases[] = {
-      {"nothing held: the visible part, no margin", {}, 7, -500, -400, 1000, 1512, 1312, 0, 0,
-       {500, 400, 1000, 800}, {}, 1, {{500, 400, 1000, 800}}},
-      {"held and covering: composite only", held, 7, -500, -400, 1000, 1512, 1312, 1, 0,
-       {244, 144, 1512, 1312}, {}, 0, {}},
-      {"pan past the held part: margin, copy, the new strip", held, 7, -760, -400, 1000, 1512,
-       1312, 0, 1, {504, 144, 1512, 1312}, {504, 144, 1252, 1312}, 1, {{1756, 144, 260, 1312}}},
-      {"diagonal pan: strip below and strip right", held, 7, -760, -500, 1000, 1512, 1312, 0, 1,
-       {504, 244, 1512, 1312}, {504, 244, 1252, 1212}, 2,
-       {{504, 1456, 1512, 100}, {1756, 244, 260, 1212}}},
-      {"another generation: drawn afresh", held, 8, -500, -400, 1000, 1512, 1312, 0, 0,
-       {500, 400, 1000, 800}, {}, 1, {{500, 400, 1000, 800}}},
-      {"margin cut by the page edge, nothing to reuse", held, 7, -3000, -2200, 1000, 1512, 1312,
-       0, 0, {2744, 1944, 1256, 1056}, {}, 1, {{2744, 1944, 1256, 1056}}},
-      {"margin cut by the image size", held, 7, -500, -400, 1400, 1512, 1312, 0, 1,
-       {444, 144, 1512, 1312}, {444, 144, 1312, 1312}, 1, {{1756, 144, 200, 1312}}},
-  };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.what);
-    PdfPlace v = view;
-    v.page.x = c.left, v.page.y = c.top, v.vis.w = c.vis_w;
-    SlCachePlan p = sl_plan_cache(&c.rec, c.gen, &v, c.cw, c.ch);
-    EXPECT_EQ(p.composite_only, c.composite_only);
-    EXPECT_EQ(p.reuse, c.reuse);
-    EXPECT_TRUE(same(p.r, c.r)) << p.r.x << "," << p.r.y << " " << p.r.w << "x" << p.r.h;
-    if (c.overlap.w) {
-      EXPECT_TRUE(same(p.overlap, c.overlap));
+    // The view: a 4000 x 3000 px page at 2 px/pt, 1000 x 800 visible at page pixels (500, 400).
+    PdfPlace view = {2.0f, {-500, -400, 4000, 3000}, {0, 0, 1000, 800}};
+    const SlCacheRec held = {1, 7, 2.0f, 4000, 3000, {244, 144, 1512, 1312}};
+    struct Case {
+        const char* what;
+        SlCacheRec rec;
+        unsigned gen;
+        int left, top, vis_w;
+        int cw, ch;
+        int composite_only, reuse;
+        ZemRect r, overlap;
+        int nstrips;
+        ZemRect strips[4];
+    };
+    const Case cases[] = {
+        {"nothing held: the visible part, no margin",
+         {},
+         7,
+         -500,
+         -400,
+         1000,
+         1512,
+         1312,
+         0,
+         0,
+         {500, 400, 1000, 800},
+         {},
+         1,
+         {{500, 400, 1000, 800}}},
+        {"held and covering: composite only",
+         held,
+         7,
+         -500,
+         -400,
+         1000,
+         1512,
+         1312,
+         1,
+         0,
+         {244, 144, 1512, 1312},
+         {},
+         0,
+         {}},
+        {"pan past the held part: margin, copy, the new strip",
+         held,
+         7,
+         -760,
+         -400,
+         1000,
+         1512,
+         1312,
+         0,
+         1,
+         {504, 144, 1512, 1312},
+         {504, 144, 1252, 1312},
+         1,
+         {{1756, 144, 260, 1312}}},
+        {"diagonal pan: strip below and strip right",
+         held,
+         7,
+         -760,
+         -500,
+         1000,
+         1512,
+         1312,
+         0,
+         1,
+         {504, 244, 1512, 1312},
+         {504, 244, 1252, 1212},
+         2,
+         {{504, 1456, 1512, 100}, {1756, 244, 260, 1212}}},
+        {"another generation: drawn afresh",
+         held,
+         8,
+         -500,
+         -400,
+         1000,
+         1512,
+         1312,
+         0,
+         0,
+         {500, 400, 1000, 800},
+         {},
+         1,
+         {{500, 400, 1000, 800}}},
+        {"margin cut by the page edge, nothing to reuse",
+         held,
+         7,
+         -3000,
+         -2200,
+         1000,
+         1512,
+         1312,
+         0,
+         0,
+         {2744, 1944, 1256, 1056},
+         {},
+         1,
+         {{2744, 1944, 1256, 1056}}},
+        {"margin cut by the image size",
+         held,
+         7,
+         -500,
+         -400,
+         1400,
+         1512,
+         1312,
+         0,
+         1,
+         {444, 144, 1512, 1312},
+         {444, 144, 1312, 1312},
+         1,
+         {{1756, 144, 200, 1312}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PdfPlace v = view;
+        v.page.x = c.left, v.page.y = c.top, v.vis.w = c.vis_w;
+        SlCachePlan p = sl_plan_cache(&c.rec, c.gen, &v, c.cw, c.ch);
+        EXPECT_EQ(p.composite_only, c.composite_only);
+        EXPECT_EQ(p.reuse, c.reuse);
+        EXPECT_TRUE(same(p.r, c.r)) << p.r.x << "," << p.r.y << " " << p.r.w << "x" << p.r.h;
+        if (c.overlap.w) {
+            EXPECT_TRUE(same(p.overlap, c.overlap));
+        }
+        if (c.composite_only) continue;
+        ASSERT_EQ(p.nstrips, c.nstrips);
+        for (int i = 0; i < c.nstrips; i++) EXPECT_TRUE(same(p.strips[i], c.strips[i])) << "strip " << i;
     }
-    if (c.composite_only) continue;
-    ASSERT_EQ(p.nstrips, c.nstrips);
-    for (int i = 0; i < c.nstrips; i++) EXPECT_TRUE(same(p.strips[i], c.strips[i])) << "strip " << i;
-  }
 }

@@ -13,7 +13,7 @@
 // Folder of the running test program (libpdfium.so and libvelloid.so sit there).
 std::string test_exe_dir();
 // A folder holding one stand-in libvelloid.so: "missing_export", "open_fails", "huge_curve".
-std::string fake_velloid_dir(const char *kind);
+std::string fake_velloid_dir(const char* kind);
 // The binding pointed at the real library, or at no library at all.
 void bind_vector();
 void bind_cpu();
@@ -26,13 +26,13 @@ std::string vector_fixture_path();
 
 // The `view` rectangle of page `page` of `path` at pw x ph page pixels, rendered by PDFium itself
 // into a bitmap of the view's size (BGRA on white); the whole page by default.
-std::vector<uint8_t> reference_render(const std::string &path, int page, int pw, int ph,
+std::vector<uint8_t> reference_render(const std::string& path, int page, int pw, int ph,
                                       ZemRect view = {0, 0, 0, 0});
 // Rows [r.y, r.y + r.h) x [r.x, r.x + r.w) of a w-pixel-wide BGRA image.
-std::vector<uint8_t> crop(const std::vector<uint8_t> &img, int w, ZemRect r);
+std::vector<uint8_t> crop(const std::vector<uint8_t>& img, int w, ZemRect r);
 // Writes BGRA pixels as a binary PPM; the comparison tool reads those.
-bool write_ppm(const std::string &path, const std::vector<uint8_t> &bgra, int w, int h);
+bool write_ppm(const std::string& path, const std::vector<uint8_t>& bgra, int w, int h);
 // The tolerant share (percent) of the shared imgdiff.py, or -1 when it cannot run.
-double imgdiff_tolerant(const std::string &a, const std::string &b);
+double imgdiff_tolerant(const std::string& a, const std::string& b);
 // Index of the first differing pixel, -1 when equal.
-long first_difference(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);
+long first_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);

@@ -11,8 +11,8 @@
 #include <gtest/gtest.h>
 
 struct GlTarget {
-  unsigned fbo = 0, tex = 0;
-  int w = 0, h = 0;
+    unsigned fbo = 0, tex = 0;
+    int w = 0, h = 0;
 };
 
 // Makes the context (once per process) and the renderer's pipeline; false without a display.
@@ -28,10 +28,10 @@ void gl_frame_end();
 // Compares two RGBA images channel by channel; on failure reports the worst pixel and writes
 // both images as PNG into the test's temporary folder.
 ::testing::AssertionResult gl_images_near(const std::vector<uint8_t>& actual,
-                                          const std::vector<uint8_t>& expected, int w, int h,
-                                          int tolerance, const std::string& name);
+                                          const std::vector<uint8_t>& expected, int w, int h, int tolerance,
+                                          const std::string& name);
 
-#define REQUIRE_GL()                                                                    \
-  do {                                                                                  \
-    if (!gl_test_ready()) GTEST_SKIP() << "no X display: run through gl_xvfb.sh"; \
-  } while (0)
+#define REQUIRE_GL()                                                                  \
+    do {                                                                              \
+        if (!gl_test_ready()) GTEST_SKIP() << "no X display: run through gl_xvfb.sh"; \
+    } while (0)

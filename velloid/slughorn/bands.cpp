@@ -31,10 +31,9 @@ struct Frame {
 
 // Cuts one axis into bands. lo/hi are the curves' extents on this axis, order the value the lists
 // are sorted by (largest first: the shader walks from the far end and stops early).
-void buildAxis(const Frame& f, uint32_t count, const std::vector<float>& splits,
-               const std::vector<float>& lo, const std::vector<float>& hi,
-               const std::vector<float>& order, std::vector<Atlas::BandEntry>& bands,
-               uint8_t indirection[SLOTS]) {
+void buildAxis(const Frame& f, uint32_t count, const std::vector<float>& splits, const std::vector<float>& lo,
+               const std::vector<float>& hi, const std::vector<float>& order,
+               std::vector<Atlas::BandEntry>& bands, uint8_t indirection[SLOTS]) {
     // Boundaries snap to the slot grid so that every slot lies inside exactly one band.
     std::vector<float> bound(count + 1);
     bound[0] = f.min;
@@ -79,8 +78,8 @@ void checkHeaderCapacity(const Key& key, const Atlas::ShapeBuild& b) {
                                          " curves, exceeding the uint16_t band-header capacity "
                                          "(65535)");
             if (offset > U16_MAX)
-                throw std::runtime_error("Atlas::buildShapeBands: " + key.str() +
-                                         "'s band data spans " + std::to_string(offset) +
+                throw std::runtime_error("Atlas::buildShapeBands: " + key.str() + "'s band data spans " +
+                                         std::to_string(offset) +
                                          " texels, exceeding the uint16_t band-header offset "
                                          "capacity (65535)");
             offset += band.count;
@@ -90,16 +89,16 @@ void checkHeaderCapacity(const Key& key, const Atlas::ShapeBuild& b) {
 
 // Coordinates far from the shape's own origin leave few float steps across the shape. Half
 // floats cannot hold anything beyond 65504 at all.
-void checkPrecision(const Key& key, const std::vector<Atlas::Curve>& curves, float width,
-                    float height, bool half) {
+void checkPrecision(const Key& key, const std::vector<Atlas::Curve>& curves, float width, float height,
+                    bool half) {
     float maxX = 0, maxY = 0;
     for (const Atlas::Curve& c : curves) {
         for (const Atlas::Point& p : {c.p0, c.p1, c.p2}) {
             if (half && std::max(std::fabs(p.x), std::fabs(p.y)) > 65504.0f) {
                 float value = std::fabs(p.x) > 65504.0f ? p.x : p.y;
                 throw std::runtime_error(
-                    "Atlas::buildShapeBands: shape '" + key.str() + "' reaches coordinate " +
-                    num(value) + ", beyond binary16's largest finite value (65504). Under "
+                    "Atlas::buildShapeBands: shape '" + key.str() + "' reaches coordinate " + num(value) +
+                    ", beyond binary16's largest finite value (65504). Under "
                     "setCurveTextureFormat(RGBA16F) this coordinate cannot be represented "
                     "exactly; it will be rounded to the finite limit or, when sufficiently "
                     "larger, overflow to Inf. Author the shape relative to its own origin and "
@@ -115,13 +114,10 @@ void checkPrecision(const Key& key, const std::vector<Atlas::Curve>& curves, flo
     double stepsY = height / std::max(1e-30, maxY * eps);
     if (stepsX >= threshold && stepsY >= threshold) return;
     bool xWorse = stepsX < stepsY;
-    std::string msg = "slughorn: shape '" + key.str() +
-                      "' sits far from its own origin; coordinates reach " +
-                      num(xWorse ? maxX : maxY) + " while the shape spans " + num(width) + "x" +
-                      num(height) + ". Only about " +
-                      std::to_string(static_cast<long long>(xWorse ? stepsX : stepsY)) +
-                      " storage steps land across it (slughorn expects at least " +
-                      num(threshold) +
+    std::string msg = "slughorn: shape '" + key.str() + "' sits far from its own origin; coordinates reach " +
+                      num(xWorse ? maxX : maxY) + " while the shape spans " + num(width) + "x" + num(height) +
+                      ". Only about " + std::to_string(static_cast<long long>(xWorse ? stepsX : stepsY)) +
+                      " storage steps land across it (slughorn expects at least " + num(threshold) +
                       "), so its outline is quantized before rendering even begins. Author each "
                       "shape relative to its own origin and place it via Layer::transform. Note "
                       "that a shape's SIZE is free; only its distance from the origin costs "
@@ -153,10 +149,8 @@ void Atlas::buildShapeBands(const Key& key, ShapeBuild& b, uint32_t bandsX, uint
     if (!b.curves.empty()) {
         const size_t n = b.curves.size();
         const uint32_t autoCount = n < 4 ? 1 : uint32_t(std::min<size_t>(n / 2, 16));
-        const uint64_t countY =
-            !b.splitsY.empty() ? b.splitsY.size() + 1 : (bandsY ? bandsY : autoCount);
-        const uint64_t countX =
-            !b.splitsX.empty() ? b.splitsX.size() + 1 : (bandsX ? bandsX : autoCount);
+        const uint64_t countY = !b.splitsY.empty() ? b.splitsY.size() + 1 : (bandsY ? bandsY : autoCount);
+        const uint64_t countX = !b.splitsX.empty() ? b.splitsX.size() + 1 : (bandsX ? bandsX : autoCount);
         for (auto [count, axis] : {std::pair{countY, "splitsY"}, std::pair{countX, "splitsX"}})
             if (count > MAX_BANDS)
                 throw std::runtime_error("Atlas::buildShapeBands: " + key.str() + "'s " + axis +
@@ -193,8 +187,7 @@ void Atlas::buildShapeBands(const Key& key, ShapeBuild& b, uint32_t bandsX, uint
         Frame fy{minY, maxY, std::max(1e-6f, maxY - minY)};
         b.metrics = {minX, maxY, fx.size, fy.size};
 
-        checkPrecision(key, b.curves, fx.size, fy.size,
-                       m_curveFormat == CurveTextureFormat::RGBA16F);
+        checkPrecision(key, b.curves, fx.size, fy.size, m_curveFormat == CurveTextureFormat::RGBA16F);
 
         b.bandScaleX = SLOTS / fx.size;
         b.bandScaleY = SLOTS / fy.size;
@@ -213,8 +206,9 @@ void Atlas::buildShapeBands(const Key& key, ShapeBuild& b, uint32_t bandsX, uint
     m_building[key] = std::move(b);
 }
 
-std::pair<std::vector<float>, std::vector<float>> Atlas::computeUniformSplits(
-    const std::vector<Curve>&, uint32_t countX, uint32_t countY) {
+std::pair<std::vector<float>, std::vector<float>> Atlas::computeUniformSplits(const std::vector<Curve>&,
+                                                                              uint32_t countX,
+                                                                              uint32_t countY) {
     auto splits = [](uint32_t count) {
         std::vector<float> s;
         for (uint32_t i = 1; i < count; ++i) s.push_back(float(i) / float(count));

@@ -30,8 +30,7 @@ float dot(Point a) { return a.x * a.x + a.y * a.y; }
 
 // The point at t = 1/2, shared by the halving and the two-quadratic emission.
 Point cubicMid(Point p0, Point p1, Point p2, Point p3) {
-    return {(p0.x + 3 * p1.x + 3 * p2.x + p3.x) * 0.125f,
-            (p0.y + 3 * p1.y + 3 * p2.y + p3.y) * 0.125f};
+    return {(p0.x + 3 * p1.x + 3 * p2.x + p3.x) * 0.125f, (p0.y + 3 * p1.y + 3 * p2.y + p3.y) * 0.125f};
 }
 
 void splitAt(const Atlas::Curve& q, float t, Atlas::Curve& left, Atlas::Curve& right) {

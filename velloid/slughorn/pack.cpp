@@ -31,9 +31,7 @@ uint64_t curveTexels(const std::vector<Atlas::Curve>& curves) {
     return n;
 }
 
-uint64_t blockSize(const Atlas::ShapeBuild& b) {
-    return HEADER_TABLES + b.hBands.size() + b.vBands.size();
-}
+uint64_t blockSize(const Atlas::ShapeBuild& b) { return HEADER_TABLES + b.hBands.size() + b.vBands.size(); }
 
 uint64_t rowsFor(uint64_t texels, uint64_t width) {
     return std::max<uint64_t>(1, (texels + width - 1) / width);
@@ -69,8 +67,7 @@ void Atlas::packTextures() {
     std::vector<std::pair<const Key*, ShapeBuild*>> shapes;
     shapes.reserve(m_building.size());
     for (auto& [key, build] : m_building) shapes.push_back({&key, &build});
-    std::sort(shapes.begin(), shapes.end(),
-              [](const auto& a, const auto& b) { return *a.first < *b.first; });
+    std::sort(shapes.begin(), shapes.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
 
     uint64_t curveCount = 0, bandCursor = 0, curvesInShapes = 0;
     for (const auto& [key, b] : shapes) {
@@ -127,8 +124,7 @@ void Atlas::packTextures() {
         const uint64_t B = blockSize(b);
         if (B > W)
             throw std::runtime_error("Atlas::build: " + key.str() + "'s band header block (" +
-                                     std::to_string(B) +
-                                     " texels) does not fit in a texture row of width " +
+                                     std::to_string(B) + " texels) does not fit in a texture row of width " +
                                      std::to_string(W));
         if (bandCursor % W + B > W) bandCursor = (bandCursor / W + 1) * W;
         const uint64_t H = bandCursor;

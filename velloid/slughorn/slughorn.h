@@ -33,9 +33,7 @@ struct Key {
     Key() = default;
     explicit Key(uint32_t n);
     explicit Key(std::string t);
-    bool operator==(const Key& o) const {
-        return kind == o.kind && number == o.number && text == o.text;
-    }
+    bool operator==(const Key& o) const { return kind == o.kind && number == o.number && text == o.text; }
     bool operator<(const Key& o) const;  // packing order: deterministic whatever the insertion order
     std::string str() const;             // Key(0x1f) or Key("f12")
 };
@@ -63,7 +61,7 @@ public:
 
     struct ShapeInfo {
         std::vector<Curve> curves;
-        uint32_t bandsX = 0, bandsY = 0;     // 0 = automatic
+        uint32_t bandsX = 0, bandsY = 0;      // 0 = automatic
         std::vector<float> splitsX, splitsY;  // explicit split fractions, ascending
         bool hasMetrics = false;
         Metrics metrics;
@@ -167,12 +165,10 @@ private:
 // starts and keeps the sub-path's start point itself.
 class CurveDecomposer {
 public:
-    CurveDecomposer(std::vector<Atlas::Curve>& out, float tolerance)
-        : m_out(out), m_tol(tolerance) {}
+    CurveDecomposer(std::vector<Atlas::Curve>& out, float tolerance) : m_out(out), m_tol(tolerance) {}
     void lineTo(float x, float y);
     void cubicTo(float c1x, float c1y, float c2x, float c2y, float x, float y);
-    void _cubicAdaptive(Atlas::Point p0, Atlas::Point p1, Atlas::Point p2, Atlas::Point p3,
-                        int depth);
+    void _cubicAdaptive(Atlas::Point p0, Atlas::Point p1, Atlas::Point p2, Atlas::Point p3, int depth);
     void _emitTwoQuads(Atlas::Point p0, Atlas::Point p1, Atlas::Point p2, Atlas::Point p3);
 
     float curX = 0, curY = 0;

@@ -36,7 +36,7 @@ extern "C" {
 
 // Page count, or 0 when the file cannot be opened or has no page; then the document open before
 // stays open and current. Served by the vector back end when it can, else by PDFium.
-int zemui_pdf_open(const char *path);
+int zemui_pdf_open(const char* path);
 void zemui_pdf_close(void);
 // zemui_pdf_load_page: the vector upload failed and the fallback could not reopen the file, so no
 // document is open any more.
@@ -54,7 +54,7 @@ int zemui_pdf_snap(int x, int y, int r);
 int zemui_pdf_snap_x(void);
 int zemui_pdf_snap_y(void);
 // Always "": the library's statistics line is printed when a page loads.
-const char *zemui_pdf_stats(void);
+const char* zemui_pdf_stats(void);
 
 // [SECTION] Drawing -----------------------------------------------------------------------------
 
@@ -68,12 +68,12 @@ void zemui_pdf_draw(int x, int y, int w, int h, int page_x, int page_y, int zoom
 
 // The first program argument longer than four bytes ending in ".pdf" (any case), else
 // $VEMORA_PDF, else "". Static buffer.
-const char *zemui_pdf_startup_path(void);
+const char* zemui_pdf_startup_path(void);
 // A copy of the first PDF of the latest file drop (then forgotten), or "". Static buffer.
-const char *zemui_pdf_take_opened(void);
+const char* zemui_pdf_take_opened(void);
 // Runs the dialog program (zenity, else yad, else kdialog) and answers the chosen existing file,
 // or "" on cancel or when no dialog program exists. Blocks the calling thread. Static buffer.
-const char *zemui_pdf_open_dialog(void);
+const char* zemui_pdf_open_dialog(void);
 
 #ifdef __cplusplus
 }

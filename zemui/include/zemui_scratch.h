@@ -45,9 +45,9 @@ void zemui_scratch_end(void);
 // Open scopes of the calling thread; 0 = none.
 int zemui_scratch_depth(void);
 
-void *zemui_scratch_alloc(size_t bytes);
+void* zemui_scratch_alloc(size_t bytes);
 // A copy of s (NUL-terminated); null s gives an empty text.
-char *zemui_scratch_strdup(const char *s);
+char* zemui_scratch_strdup(const char* s);
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
@@ -56,34 +56,34 @@ char *zemui_scratch_printf(const char *fmt, ...);
 // Inspection, for tests and counters: blocks the calling thread holds (0 under ZEM_NO_SCRATCH),
 // and whether p points into one of them.
 int zemui_scratch_block_count(void);
-int zemui_scratch_owns(const void *p);
+int zemui_scratch_owns(const void* p);
 
 // [SECTION] Named arena of fixed capacity -------------------------------------------------------
 
 typedef struct ZemArena {
-  const char *name;  // kept, not copied: a literal or a text that outlives the arena
-  uint8_t *base;
-  size_t cap;
-  size_t used;
+    const char* name;  // kept, not copied: a literal or a text that outlives the arena
+    uint8_t* base;
+    size_t cap;
+    size_t used;
 } ZemArena;
 
 // Takes cap bytes from the heap. 0, or -1 when the heap refuses (the arena is then empty).
-int zem_arena_init(ZemArena *a, const char *name, size_t cap);
+int zem_arena_init(ZemArena* a, const char* name, size_t cap);
 // 16-byte aligned; a request that does not fit ends the program: "arena <name> exhausted".
-void *zem_arena_alloc(ZemArena *a, size_t bytes);
+void* zem_arena_alloc(ZemArena* a, size_t bytes);
 // Releases every allocation at once; the capacity is kept.
-void zem_arena_reset(ZemArena *a);
+void zem_arena_reset(ZemArena* a);
 // Gives the capacity back to the heap.
-void zem_arena_free(ZemArena *a);
+void zem_arena_free(ZemArena* a);
 
 #ifdef __cplusplus
 }
 
 // Opens a scratch scope for the lifetime of the object.
 struct ZemScratchScope {
-  ZemScratchScope() { zemui_scratch_begin(); }
-  ~ZemScratchScope() { zemui_scratch_end(); }
-  ZemScratchScope(const ZemScratchScope &) = delete;
-  ZemScratchScope &operator=(const ZemScratchScope &) = delete;
+    ZemScratchScope() { zemui_scratch_begin(); }
+    ~ZemScratchScope() { zemui_scratch_end(); }
+    ZemScratchScope(const ZemScratchScope&) = delete;
+    ZemScratchScope& operator=(const ZemScratchScope&) = delete;
 };
 #endif
