@@ -1,20 +1,21 @@
 // File helpers of the application: whole-file reads and writes, folder creation.
-#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "disk.h"
+#include "zemui.h"
+
+// Files the program reads whole are small (settings, measurement files); a larger one is refused.
+static const size_t DISK_READ_MAX = (size_t)1 << 30;
 
 std::string disk_read_file(const char* path) {
-    std::string out;
-    FILE* f = path ? fopen(path, "rb") : nullptr;
-    if (!f) return out;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    fclose(f);
+    size_t n = 0;
+    char* bytes = zemui_read_file(path, DISK_READ_MAX, &n);
+    if (!bytes) return std::string();
+    std::string out(bytes, n);
+    free(bytes);
     return out;
 }
 
@@ -35,13 +36,4 @@ int disk_write_file(const char* path, const std::string& bytes) {
     return (int)n;
 }
 
-int disk_mkdir_p(const char* path) {
-    if (!path || !*path) return -1;
-    std::string p(path);
-    for (size_t i = 1; i <= p.size(); i++) {
-        if (i < p.size() && p[i] != '/') continue;
-        std::string part = p.substr(0, i);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return -1;
-    }
-    return 0;
-}
+int disk_mkdir_p(const char* path) { return zemui_mkdir_p(path); }
