@@ -1,6 +1,7 @@
 // Accessors of the current page, the mode switches and retained handles. Called from the
 // client's thread only; the current page is not locked.
 #include <cmath>
+#include <new>
 
 #include "state.h"
 
@@ -92,7 +93,7 @@ VELLOID_API void velloid_set_merged_mode(int on) { lib().mergedMode = on != 0; }
 
 VELLOID_API VelloidPage* velloid_page_retain(void) {
     if (!lib().cur) return nullptr;
-    return new VelloidPage{lib().cur};
+    return new (std::nothrow) VelloidPage{lib().cur};
 }
 
 VELLOID_API void velloid_page_release(VelloidPage* page) { delete page; }

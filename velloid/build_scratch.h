@@ -38,6 +38,9 @@ struct BuildScratch {
     Mat pageMat;
     float pageW = 0, pageH = 0;
     int nLines = 0, nFills = 0, nStrokes = 0, nGlyphs = 0, nShadings = 0, nEvenOdd = 0;
+    // Dashes the rest of this page may still cut (DASH_PAGE_MAX at the start of a build): the cap
+    // is per page, so many small dashed paths cannot add up to gigabytes of outlines.
+    size_t dashBudget = 0;
 
     void clear();
 };

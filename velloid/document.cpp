@@ -1,9 +1,13 @@
 // Opening and closing the one document the library holds.
 #include <cstdio>
 #include <cstring>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "document.h"
+#include "guard.h"
 #include "state.h"
 
 void lib_init_pdfium() {
@@ -43,21 +47,29 @@ int lib_read_file(const char* path, std::vector<uint8_t>& out) {
     bool ok;
     size_t n = utf8_char_count(path, &ok);
     if (!ok || n == 0 || n > PATH_MAX_CHARS) return -1;
-    FILE* f = fopen(path, "rb");
-    if (!f) return -1;
+    // O_NONBLOCK: a FIFO or device named like a document must not hold the caller at open; it is
+    // then refused as not a regular file.
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return -1;
     struct stat st;
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > 0x7fffffffLL) {
-        fclose(f);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 || st.st_size > 0x7fffffffLL) {
+        close(fd);
         return -1;
     }
     try {
         out.resize((size_t)st.st_size);
     } catch (...) {
-        fclose(f);
+        close(fd);
         return -1;
     }
-    size_t got = fread(out.data(), 1, out.size(), f);
-    fclose(f);
+    size_t got = 0;
+    while (got < out.size()) {
+        ssize_t r = read(fd, out.data() + got, out.size() - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += (size_t)r;
+    }
+    close(fd);
     if (got != out.size()) {
         out.clear();
         return -1;
@@ -85,7 +97,7 @@ VELLOID_API void velloid_close(void) {
     L.pageCount = 0;
 }
 
-VELLOID_API int velloid_open(const char* path) {
+static int open_document(const char* path) {
     lib_init_pdfium();
     velloid_close();
     PageCache& c = cache();
@@ -110,4 +122,12 @@ VELLOID_API int velloid_open(const char* path) {
     int n = FPDF_GetPageCount(L.doc);
     L.pageCount = n > 0 ? n : 0;
     return L.pageCount;
+}
+
+VELLOID_API int velloid_open(const char* path) {
+    return velloid_guard("open", -1, [&] {
+        int n = open_document(path);
+        if (n < 0) velloid_close();  // a half-read document must not stay
+        return n;
+    });
 }

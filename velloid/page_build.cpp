@@ -41,6 +41,7 @@ void BuildScratch::clear() {
     pageMat = Mat();
     pageW = pageH = 0;
     nLines = nFills = nStrokes = nGlyphs = nShadings = nEvenOdd = 0;
+    dashBudget = DASH_PAGE_MAX;
 }
 
 static double now_ms() {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "guard.h"
 #include "page_build.h"
 #include "page_cache.h"
 #include "state.h"
@@ -63,7 +64,8 @@ static void worker_main() {
             c.queue.pop_front();
             gen = c.generation;
         }
-        BuiltRef r = cache_get_page(p, gen);
+        BuiltRef r =
+            velloid_guard("background page build", BuiltRef(), [&] { return cache_get_page(p, gen); });
         std::lock_guard<std::mutex> cl(c.cacheLock);
         if (!r && gen == c.generation) c.failedMarker = p;
     }
@@ -72,11 +74,15 @@ static void worker_main() {
 void cache_start_worker_locked() {
     PageCache& c = cache();
     if (c.workerStarted) return;
-    c.workerStarted = true;
-    std::thread(worker_main).detach();
+    // Without a worker the pages are still built on demand: a failed thread start only loses the
+    // building ahead, and the next request tries again.
+    c.workerStarted = velloid_guard("worker start", false, [] {
+        std::thread(worker_main).detach();
+        return true;
+    });
 }
 
-VELLOID_API int velloid_load_page(int p) {
+static int load_page(int p) {
     LibState& L = lib();
     PageCache& c = cache();
     // The document and page count change only in open and close, on this same thread: reading
@@ -100,7 +106,7 @@ VELLOID_API int velloid_load_page(int p) {
     return 0;
 }
 
-VELLOID_API int velloid_prebuild(int p) {
+static int prebuild(int p) {
     LibState& L = lib();
     PageCache& c = cache();
     if (!L.doc || p < 0 || p >= L.pageCount) return -1;
@@ -123,4 +129,12 @@ VELLOID_API int velloid_prebuild(int p) {
         c.wake.notify_one();
     }
     return 1;
+}
+
+VELLOID_API int velloid_load_page(int p) {
+    return velloid_guard("page load", -2, [&] { return load_page(p); });
+}
+
+VELLOID_API int velloid_prebuild(int p) {
+    return velloid_guard("prebuild", -1, [&] { return prebuild(p); });
 }

@@ -110,7 +110,7 @@ void paths_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& M) {
                     if (dashes.empty()) {
                         strokePolyline(strokeC, sp.pts, sp.closed, st);
                     } else {
-                        for (auto& piece : dash_pieces(sp.pts, sp.closed, dashes, phase))
+                        for (auto& piece : dash_pieces(sp.pts, sp.closed, dashes, phase, &s.dashBudget))
                             strokePolyline(strokeC, std::move(piece), false, st);
                     }
                 }

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <stdexcept>
 
-static const size_t DASH_MAX = 200000;
-
 void emitPoly(Curves& out, const std::vector<P>& pts) {
     size_t n = pts.size();
     if (n < 3) return;
@@ -106,7 +104,7 @@ void strokePolyline(Curves& out, std::vector<P> in, bool closed, const StrokeSty
 }
 
 std::vector<std::vector<P>> dash_pieces(std::vector<P> pts, bool closed, const std::vector<double>& d,
-                                        double phase) {
+                                        double phase, size_t* budget) {
     std::vector<std::vector<P>> pieces;
     if (closed && !pts.empty()) pts.push_back(pts[0]);
     double sum = 0;
@@ -147,7 +145,7 @@ std::vector<std::vector<P>> dash_pieces(std::vector<P> pts, bool closed, const s
                 pieces.push_back(std::move(piece));
                 piece.clear();
                 // Tiny dashes over a long path: give up before building millions of pieces.
-                if (pieces.size() > DASH_MAX) {
+                if (pieces.size() > *budget) {
                     pieces.clear();
                     pieces.push_back(pts);
                     return pieces;
@@ -160,6 +158,12 @@ std::vector<std::vector<P>> dash_pieces(std::vector<P> pts, bool closed, const s
         }
     }
     if (drawing && piece.size() >= 2) pieces.push_back(std::move(piece));
+    if (pieces.size() > *budget) {
+        pieces.clear();
+        pieces.push_back(pts);
+        return pieces;
+    }
+    *budget -= pieces.size();
     return pieces;
 }
 

@@ -29,10 +29,14 @@ void emitPoly(Curves& out, const std::vector<P>& pts);
 void emitCircle(Curves& out, P centre, double r);
 void strokePolyline(Curves& out, std::vector<P> pts, bool closed, const StrokeStyle& st);
 
+// Dashes one page build may cut, over all its paths.
+const size_t DASH_PAGE_MAX = 200000;
+
 // Cuts a polyline into dash pieces (each stroked open). Entries and phase in page points; an
-// even number of entries. More than 200000 dashes: the whole polyline as one open piece.
+// even number of entries. The pieces are taken from *budget; a polyline that would need more
+// dashes than are left comes back whole as one open piece and takes nothing.
 std::vector<std::vector<P>> dash_pieces(std::vector<P> pts, bool closed, const std::vector<double>& dashes,
-                                        double phase);
+                                        double phase, size_t* budget);
 
 // Cubic flattening of a stroke: N points at t = j/N, j = 1..N, from p0 (excluded).
 void flatten_cubic(std::vector<P>& out, P p0, P p1, P p2, P p3);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "page_cache.h"
 #include "pdf_fixture.h"
@@ -178,3 +180,26 @@ TEST(PageCache, EverythingIsEmptyAfterClose) {
     EXPECT_EQ(velloid_page_retain(), nullptr);
     EXPECT_EQ(velloid_texture_log2_width(), 13);
 }
+
+#if !defined(VEMORA_ASAN)
+// Memory running out in the middle of a page build is a failed load, not the end of the program:
+// nothing thrown inside the library crosses its C interface. The build runs in a child process
+// with its address space capped just above what is already mapped; the big A1 plan cannot be
+// built within that. (The address sanitizer reserves more address space than any such cap.)
+static int load_with_capped_memory(const std::string& plan) {
+    if (velloid_open(plan.c_str()) < 1) return 3;
+    FILE* statm = fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (!statm || fscanf(statm, "%lu", &pages) != 1) return 4;
+    rlim_t bytes = pages * 4096ul + (64ul << 20);
+    struct rlimit cap;
+    cap.rlim_cur = cap.rlim_max = bytes;
+    setrlimit(RLIMIT_AS, &cap);
+    return velloid_load_page(0) == -2 ? 0 : 5;
+}
+
+TEST(PageCache, RunningOutOfMemoryIsAFailedLoad) {
+    std::string plan = std::string(VEMORA_CORPUS_DIR) + "/arch_floorplans_A1_autocad2017.pdf";
+    EXPECT_EXIT(_exit(load_with_capped_memory(plan)), ::testing::ExitedWithCode(0), "failed");
+}
+#endif

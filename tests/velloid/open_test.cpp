@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "pdf_fixture.h"
 #include "test_util.h"
@@ -11,8 +13,12 @@ TEST(Open, FailuresReturnMinusOneAndLeaveTheLibraryClosed) {
     std::string junk = fixture_write("junk.pdf", "this is not a PDF file at all\n");
     std::string longPath = fixture_dir() + "/" + std::string(2100, 'a') + ".pdf";
     std::string dir = fixture_dir();
-    const char* cases[] = {"/nonexistent/none.pdf", empty.c_str(), junk.c_str(), longPath.c_str(),
-                           dir.c_str()};
+    // A FIFO named like a drawing: refused at once, never waited on for a writer.
+    std::string fifo = fixture_dir() + "/pipe.pdf";
+    unlink(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const char* cases[] = {"/nonexistent/none.pdf", empty.c_str(), junk.c_str(),
+                           longPath.c_str(),        dir.c_str(),   fifo.c_str()};
     for (const char* path : cases) {
         testing::internal::CaptureStderr();
         EXPECT_EQ(velloid_open(path), -1) << path;

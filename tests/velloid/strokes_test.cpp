@@ -89,7 +89,8 @@ TEST(Strokes, DashPiecesFollowThePhase) {
         {"zero pattern: one piece", {0, 0}, 0, {{0, 20}}},
     };
     for (const Case& c : cases) {
-        S got = spans(dash_pieces(line, false, c.dashes, c.phase));
+        size_t budget = DASH_PAGE_MAX;
+        S got = spans(dash_pieces(line, false, c.dashes, c.phase, &budget));
         // A dash that starts exactly at a gap's end may be a single point: compare the rest.
         S want = c.expect;
         if (!got.empty() && !want.empty() && want[0].first == want[0].second) want.erase(want.begin());
@@ -104,16 +105,29 @@ TEST(Strokes, DashPiecesFollowThePhase) {
 
 TEST(Strokes, ClosedPolylineDashesAroundItsClosingSegment) {
     std::vector<P> sq = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-    auto pieces = dash_pieces(sq, true, {5, 5}, 0);
+    size_t budget = DASH_PAGE_MAX;
+    auto pieces = dash_pieces(sq, true, {5, 5}, 0, &budget);
     ASSERT_EQ(pieces.size(), 4u);  // one dash on each side, the last on the closing side
     EXPECT_NEAR(pieces[3].front().x, 0, 1e-9);
     EXPECT_NEAR(pieces[3].front().y, 10, 1e-9);
     EXPECT_NEAR(pieces[3].back().y, 5, 1e-9);
 }
 
-TEST(Strokes, TinyDashesFallBackToOneUndashedPiece) {
+// The dash cap holds for the whole page: each path takes its dashes from one budget, and a path
+// that would overrun it is stroked undashed instead of adding millions of pieces.
+TEST(Strokes, TinyDashesAreCappedPerPage) {
     std::vector<P> line = {{0, 0}, {1000, 0}};
-    auto pieces = dash_pieces(line, false, {0.001, 0.001}, 0);  // would be 500,000 dashes
+    size_t budget = DASH_PAGE_MAX;
+    auto pieces = dash_pieces(line, false, {0.001, 0.001}, 0, &budget);  // would be 500,000 dashes
     ASSERT_EQ(pieces.size(), 1u);
     EXPECT_EQ(pieces[0].size(), 2u);
+    EXPECT_EQ(budget, DASH_PAGE_MAX);
+    std::vector<P> short_line = {{0, 0}, {150, 0}};  // about 75,000 dashes each
+    size_t first = dash_pieces(short_line, false, {0.001, 0.001}, 0, &budget).size();
+    size_t second = dash_pieces(short_line, false, {0.001, 0.001}, 0, &budget).size();
+    size_t third = dash_pieces(short_line, false, {0.001, 0.001}, 0, &budget).size();
+    EXPECT_NEAR((double)first, 75000, 2);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(third, 1u);  // the budget is spent: undashed
+    EXPECT_EQ(budget, DASH_PAGE_MAX - 2 * first);
 }
