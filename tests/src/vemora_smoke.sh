@@ -3,7 +3,7 @@
 # Opens the sample drawing in both back ends, takes the page view's screenshot, exits 0, and the
 # two pictures agree (the fallback is PDFium's own render of the same view).
 vemora=$1 write_sample=$2 imgdiff=$3
-command -v Xvfb >/dev/null 2>&1 || { echo "vemora_smoke: Xvfb not found"; exit 77; }
+command -v Xvfb >/dev/null 2>&1 || { echo "vemora_smoke: Xvfb not found"; exit 1; }
 dir=$(mktemp -d) || exit 1
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
 xpid=$!
@@ -11,7 +11,7 @@ trap 'kill $xpid 2>/dev/null; rm -rf "$dir"' EXIT INT TERM
 i=0
 while [ ! -s "$dir/display" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 n=$(head -n 1 "$dir/display")
-[ -n "$n" ] || { echo "vemora_smoke: Xvfb did not start"; exit 77; }
+[ -n "$n" ] || { echo "vemora_smoke: Xvfb did not start"; exit 1; }
 "$write_sample" "$dir/sample.pdf" >/dev/null || exit 1
 fail=0
 for backend in vector cpu; do

@@ -181,11 +181,11 @@ TEST(PageCache, EverythingIsEmptyAfterClose) {
     EXPECT_EQ(velloid_texture_log2_width(), 13);
 }
 
-#if !defined(VEMORA_ASAN)
+#if !defined(VEMORA_ASAN) && !defined(VEMORA_TSAN)
 // Memory running out in the middle of a page build is a failed load, not the end of the program:
 // nothing thrown inside the library crosses its C interface. The build runs in a child process
 // with its address space capped just above what is already mapped; the big A1 plan cannot be
-// built within that. (The address sanitizer reserves more address space than any such cap.)
+// built within that. (The sanitizers reserve more address space than any such cap.)
 static int load_with_capped_memory(const std::string& plan) {
     if (velloid_open(plan.c_str()) < 1) return 3;
     FILE* statm = fopen("/proc/self/statm", "r");
@@ -200,6 +200,34 @@ static int load_with_capped_memory(const std::string& plan) {
 
 TEST(PageCache, RunningOutOfMemoryIsAFailedLoad) {
     std::string plan = std::string(VEMORA_CORPUS_DIR) + "/arch_floorplans_A1_autocad2017.pdf";
+    // A fresh process: memory mapped by earlier tests' threads would leave room under the cap.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(_exit(load_with_capped_memory(plan)), ::testing::ExitedWithCode(0), "failed");
 }
 #endif
+
+// Close and reopen while the worker is still building neighbours, loading and prebuilding in
+// between: every build that was under way finishes or is dropped, none outlives its document,
+// and the sanitizer builds watch every access.
+TEST(PageCache, CloseWhileTheWorkerBuilds) {
+    std::string paper = std::string(VEMORA_CORPUS_DIR) + "/text_heavy_paper_14p.pdf";
+    std::string small = fixture_write("five.pdf", doc_of(5));
+    for (int round = 0; round < 12; round++) {
+        const std::string& path = round % 3 == 2 ? small : paper;
+        int n = velloid_open(path.c_str());
+        ASSERT_GT(n, 0);
+        int p = round % n;
+        ASSERT_EQ(velloid_load_page(p), 0);  // queues its neighbours
+        velloid_prebuild((p + 2) % n);
+        if (round % 2) ASSERT_EQ(velloid_load_page((p + 1) % n), 0);
+        VelloidPage* kept = round % 4 == 0 ? velloid_page_retain() : nullptr;
+        velloid_close();
+        velloid_page_release(kept);
+        EXPECT_EQ(velloid_load_page(0), -1);
+    }
+    ASSERT_EQ(velloid_open(small.c_str()), 5);
+    ASSERT_EQ(velloid_load_page(4), 0);
+    wait_worker_idle(4, 5);
+    EXPECT_EQ(cached_pages(), (std::set<int>{3, 4}));
+    velloid_close();
+}

@@ -1,11 +1,11 @@
 #!/bin/sh
 # gl_xvfb.sh PROGRAM [ARGS...]: runs a GL test program under a private Xvfb with a strictly 3.3
-# core Mesa context. Listing the tests needs no display. Without Xvfb (or when it does not start)
-# the program runs without a display and its GL tests skip.
+# core Mesa context. Listing the tests needs no display. Without Xvfb, or when it does not start,
+# the run fails: a GL suite that cannot run has not passed.
 case " $* " in *" --gtest_list_tests "*) exec "$@" ;; esac
 if ! command -v Xvfb >/dev/null 2>&1; then
-  echo "gl_xvfb: Xvfb not found; GL tests skip" >&2
-  DISPLAY= exec "$@"
+  echo "gl_xvfb: Xvfb not found (apt-get install xvfb)" >&2
+  exit 1
 fi
 dir=$(mktemp -d) || exit 1
 # -displayfd lets the server pick a free display and report it once it accepts connections, so
@@ -20,10 +20,9 @@ while [ ! -s "$dir/display" ] && [ $i -lt 100 ] && kill -0 $xpid 2>/dev/null; do
 done
 n=$(head -n 1 "$dir/display")
 if [ -z "$n" ]; then
-  echo "gl_xvfb: Xvfb did not start; GL tests skip" >&2
+  echo "gl_xvfb: Xvfb did not start" >&2
   cat "$dir/xvfb.log" >&2
-  DISPLAY= "$@"
-  exit $?
+  exit 1
 fi
 # Sanitizer builds: the session bus library and Mesa's JIT keep allocations for the life of the
 # process that no test can free; leak checks run in the display-free tests instead.

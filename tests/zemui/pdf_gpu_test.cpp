@@ -31,7 +31,7 @@ static bool gl_ready() {
 
 #define REQUIRE_GL()                                                                  \
     do {                                                                              \
-        if (!gl_ready()) GTEST_SKIP() << "no GL 3.3 context: run through gl_xvfb.sh"; \
+        if (!gl_ready()) FAIL() << "no GL 3.3 context: run through gl_xvfb.sh"; \
     } while (0)
 
 static std::vector<uint8_t> texture_bytes(unsigned tex, GLenum format, GLenum type, size_t bytes) {

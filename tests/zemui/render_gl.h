@@ -33,5 +33,5 @@ void gl_frame_end();
 
 #define REQUIRE_GL()                                                                  \
     do {                                                                              \
-        if (!gl_test_ready()) GTEST_SKIP() << "no X display: run through gl_xvfb.sh"; \
+        if (!gl_test_ready()) FAIL() << "no X display: run through gl_xvfb.sh"; \
     } while (0)

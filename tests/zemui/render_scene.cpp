@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
     }
     if (!gl_test_ready()) {
         fprintf(stderr, "render_scene: no GL context (run through gl_xvfb.sh)\n");
-        return 77;
+        return 1;
     }
     GlTarget t = gl_target_make((int)(SCENE_W * scale), (int)(SCENE_H * scale));
     std::string image = write_test_image();

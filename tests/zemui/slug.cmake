@@ -19,10 +19,10 @@ if(TARGET velloid AND TARGET slug_ref)
   set_target_properties(zemui_slug_tests PROPERTIES
     CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_SOURCE_DIR}/gl_xvfb.sh)
   gtest_discover_tests(zemui_slug_tests DISCOVERY_TIMEOUT 30
-    PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+    PROPERTIES TIMEOUT 600)
   # The linear-colour switch is read once a process: its test has a process of its own.
   add_test(NAME zemui_slug_linear COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/gl_xvfb.sh
     $<TARGET_FILE:zemui_slug_tests> --gtest_filter=SlugLinear.*)
   set_tests_properties(zemui_slug_linear PROPERTIES ENVIRONMENT ZEMUI_SRGB_LINEAR=1
-    SKIP_RETURN_CODE 77 TIMEOUT 120)
+    TIMEOUT 120)
 endif()

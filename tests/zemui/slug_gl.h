@@ -20,7 +20,7 @@ inline bool slug_gl_ready() { return gl_test_ready(); }
 
 #define REQUIRE_SLUG_GL()                                                                  \
     do {                                                                                   \
-        if (!slug_gl_ready()) GTEST_SKIP() << "no GL 3.3 context: run through gl_xvfb.sh"; \
+        if (!slug_gl_ready()) FAIL() << "no GL 3.3 context: run through gl_xvfb.sh"; \
     } while (0)
 
 // The stand-in window: an RGBA8 framebuffer the quad renderer and the page drawer target.

@@ -10,8 +10,8 @@ dropper=$2
 
 for tool in Xvfb xdotool; do
   if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (apt-get install xvfb xdotool)"
-    exit 77
+    echo "FAIL: $tool is not installed (apt-get install xvfb xdotool)"
+    exit 1
   fi
 done
 
