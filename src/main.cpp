@@ -65,7 +65,7 @@ void menu_dispatch(void) {
     if (!cmd) return;
     PdfArea a = page_area();
     int cx = SIDEBAR_W + a.w / 2, cy = a.y + a.h / 2;
-    if (cmd == ZEMUI_MENU_OPEN) PdfView_open(&pv, zemui_pdf_open_dialog(), a);
+    if (cmd == ZEMUI_MENU_OPEN) zemui_pdf_open_dialog_start();
     if (cmd == ZEMUI_MENU_TUTORIAL) {
         if (tut_running())
             tut_finish();

@@ -134,7 +134,11 @@ void PdfView_open(PdfView* v, const char* path, PdfArea a) {
     PdfView_load_now(v, 0, a);
 }
 
-void PdfView_open_dialog(PdfView* v, PdfArea a) { PdfView_open(v, zemui_pdf_open_dialog(), a); }
+// The chosen file arrives later through zemui_pdf_take_opened, like a dropped one.
+void PdfView_open_dialog(PdfView* v) {
+    (void)v;
+    zemui_pdf_open_dialog_start();
+}
 
 void PdfView_close(PdfView* v) {
     zemui_pdf_close();
@@ -215,7 +219,7 @@ static int heading_to(const PdfView* v) { return v->pending_page >= 0 ? v->pendi
 int PdfView_key(PdfView* v, char c, PdfArea a) {
     int cx = a.x + a.w / 2, cy = a.y + a.h / 2;
     if (c == 'o') {
-        PdfView_open_dialog(v, a);
+        PdfView_open_dialog(v);
         return 0;
     }
     if (!v->loaded) return 0;

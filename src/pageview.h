@@ -40,7 +40,7 @@ const int PV_MAX_ZOOM = 200000;
 
 void PdfView_init(PdfView* v);
 void PdfView_open(PdfView* v, const char* path, PdfArea a);
-void PdfView_open_dialog(PdfView* v, PdfArea a);
+void PdfView_open_dialog(PdfView* v);
 void PdfView_close(PdfView* v);
 void PdfView_load_page(PdfView* v, int page, PdfArea a);
 void PdfView_load_now(PdfView* v, int page, PdfArea a);

@@ -10,6 +10,10 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 enum { PDF_PATH_BUF = 4096 };
 
 static char g_startup_path[PDF_PATH_BUF];
@@ -49,9 +53,19 @@ const char* zemui_pdf_startup_path(void) {
     return pdf_startup_from_args(args, n);
 }
 
+// A file chosen in a dialog that ran without blocking the frames, waiting to be taken.
+static std::mutex g_chosen_lock;
+static char g_chosen_path[PDF_PATH_BUF];
+static std::atomic<int> g_dialog_running;
+
 const char* zemui_pdf_take_opened(void) {
     snprintf(g_taken_path, sizeof g_taken_path, "%s", g_dropped_pdf);
     g_dropped_pdf[0] = 0;
+    if (!g_taken_path[0]) {
+        std::lock_guard<std::mutex> hold(g_chosen_lock);
+        snprintf(g_taken_path, sizeof g_taken_path, "%s", g_chosen_path);
+        g_chosen_path[0] = 0;
+    }
     return g_taken_path;
 }
 
@@ -96,3 +110,30 @@ const char* zemui_pdf_open_dialog(void) {
     }
     return g_dialog_path;
 }
+
+int zemui_pdf_open_dialog_start(void) {
+    char exe[1024];
+    if (zem_find_program("zenity", exe, sizeof exe) != 0 && zem_find_program("yad", exe, sizeof exe) != 0 &&
+        zem_find_program("kdialog", exe, sizeof exe) != 0)
+        return 0;
+    if (g_dialog_running.exchange(1)) return -1;
+    // The dialog is another process: waiting for it on its own thread keeps frames coming (the
+    // window repaints, the stall watchdog stays quiet) while the user chooses.
+    try {
+        std::thread([] {
+            const char* chosen = zemui_pdf_open_dialog();
+            {
+                std::lock_guard<std::mutex> hold(g_chosen_lock);
+                snprintf(g_chosen_path, sizeof g_chosen_path, "%s", chosen);
+            }
+            g_dialog_running.store(0);
+            zemui_invalidate();
+        }).detach();
+    } catch (...) {
+        g_dialog_running.store(0);
+        return 0;
+    }
+    return 1;
+}
+
+int zemui_pdf_open_dialog_running(void) { return g_dialog_running.load(); }

@@ -24,7 +24,7 @@ int zemui_pdf_page_h(void) { return g_fake.pageH; }
 const char* zemui_pdf_stats(void) { return ""; }
 const char* zemui_pdf_startup_path(void) { return ""; }
 const char* zemui_pdf_take_opened(void) { return ""; }
-const char* zemui_pdf_open_dialog(void) { return ""; }
+int zemui_pdf_open_dialog_start(void) { return 0; }
 void zemui_pdf_draw(int, int, int, int, int, int, int) { g_fake.draws++; }
 void zemui_pdf_page_rect(int page_x, int page_y, int zoom, int out[4]) {
     out[0] = page_x / 1000;

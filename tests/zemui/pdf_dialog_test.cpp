@@ -146,3 +146,44 @@ TEST(PdfSpawn, FindProgram) {
     rmdir(dir.c_str());
     setenv("PATH", saved.c_str(), 1);
 }
+
+// The dialog runs while frames go on: starting it returns at once, a second start is refused
+// while it is open, and the chosen file arrives through the same hand-over as a dropped file.
+TEST(PdfDialog, RunsWithoutBlockingAndHandsOverTheChoice) {
+    std::string doc_dir = make_dir();
+    std::string doc = doc_dir + "/chosen.pdf";
+    FILE* f = fopen(doc.c_str(), "w");
+    ASSERT_TRUE(f);
+    fputs("%PDF-1.4\n", f);
+    fclose(f);
+    std::string bin = make_dir();
+    std::string gate = bin + "/gate";
+    write_script(bin + "/zenity", "while [ ! -e \"$GATE\" ]; do sleep 0.02; done; printf '%s\\n' \"$DOC\"\n");
+    std::string saved_path = getenv("PATH");
+    setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
+    setenv("DOC", doc.c_str(), 1);
+    setenv("GATE", gate.c_str(), 1);
+    EXPECT_STREQ(zemui_pdf_take_opened(), "");
+    EXPECT_EQ(zemui_pdf_open_dialog_start(), 1);  // returns while the dialog waits for its gate
+    EXPECT_EQ(zemui_pdf_open_dialog_running(), 1);
+    EXPECT_EQ(zemui_pdf_open_dialog_start(), -1);
+    EXPECT_STREQ(zemui_pdf_take_opened(), "");
+    FILE* g = fopen(gate.c_str(), "w");
+    ASSERT_TRUE(g);
+    fclose(g);
+    for (int i = 0; i < 500 && zemui_pdf_open_dialog_running(); i++) usleep(10000);
+    EXPECT_EQ(zemui_pdf_open_dialog_running(), 0);
+    EXPECT_EQ(std::string(zemui_pdf_take_opened()), doc);
+    EXPECT_STREQ(zemui_pdf_take_opened(), "");  // taken once
+    unlink((bin + "/zenity").c_str());
+    setenv("PATH", bin.c_str(), 1);  // no dialog program at all
+    EXPECT_EQ(zemui_pdf_open_dialog_start(), 0);
+    setenv("PATH", saved_path.c_str(), 1);
+    unsetenv("DOC");
+    unsetenv("GATE");
+    unlink(gate.c_str());
+    unlink((bin + "/zenity").c_str());
+    rmdir(bin.c_str());
+    unlink(doc.c_str());
+    rmdir(doc_dir.c_str());
+}

@@ -69,8 +69,14 @@ void zemui_pdf_draw(int x, int y, int w, int h, int page_x, int page_y, int zoom
 // The first program argument longer than four bytes ending in ".pdf" (any case), else
 // $VEMORA_PDF, else "". Static buffer.
 const char* zemui_pdf_startup_path(void);
-// A copy of the first PDF of the latest file drop (then forgotten), or "". Static buffer.
+// A copy of the first PDF of the latest file drop, else of the file chosen in a dialog started by
+// zemui_pdf_open_dialog_start (then forgotten), or "". Static buffer.
 const char* zemui_pdf_take_opened(void);
+// Starts the open dialog without blocking: the frames go on, and the chosen file arrives through
+// zemui_pdf_take_opened. 1 started, 0 no dialog program, -1 a dialog is already open.
+int zemui_pdf_open_dialog_start(void);
+// 1 while a dialog started by zemui_pdf_open_dialog_start is open.
+int zemui_pdf_open_dialog_running(void);
 // Runs the dialog program (zenity, else yad, else kdialog) and answers the chosen existing file,
 // or "" on cancel or when no dialog program exists. Blocks the calling thread. Static buffer.
 const char* zemui_pdf_open_dialog(void);
