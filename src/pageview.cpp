@@ -1,4 +1,4 @@
-// The page view. All zoom arithmetic goes through zemui_pdf_muldiv: 64-bit products,
+// The page view. All zoom arithmetic goes through zemui_pdf_muldiv(64): 64-bit (128-bit) products,
 // truncation toward zero and clamping, identical wherever page and screen are converted.
 #include "pageview.h"
 
@@ -12,7 +12,8 @@
 #include "zemui_pdf.h"
 
 PdfView pv;
-std::vector<int> g_pv_zoom, g_pv_ox, g_pv_oy;
+std::vector<int> g_pv_zoom;
+std::vector<long long> g_pv_ox, g_pv_oy;
 
 static int imin(int a, int b) { return a < b ? a : b; }
 static int imax(int a, int b) { return a > b ? a : b; }
@@ -48,14 +49,14 @@ void PdfView_fit(PdfView* v, PdfArea a) {
     v->target_zoom = 0;
     if (v->page_w <= 0 || v->page_h <= 0) return;
     v->zoom = PdfView_fit_zoom(v, a.w, a.h);
-    v->origin_x = a.x * 1000 + (a.w * 1000 - zemui_pdf_muldiv(v->page_w, v->zoom, 1000)) / 2;
-    v->origin_y = a.y * 1000 + (a.h * 1000 - zemui_pdf_muldiv(v->page_h, v->zoom, 1000)) / 2;
+    v->origin_x = a.x * 1000LL + (a.w * 1000LL - zemui_pdf_muldiv64(v->page_w, v->zoom, 1000)) / 2;
+    v->origin_y = a.y * 1000LL + (a.h * 1000LL - zemui_pdf_muldiv64(v->page_h, v->zoom, 1000)) / 2;
 }
 
 // Re-anchors the origin so the page point under (x, y) stays there at the new zoom.
 static void anchor(PdfView* v, int x, int y, int next) {
-    v->origin_x = x * 1000 - zemui_pdf_muldiv(x * 1000 - v->origin_x, next, v->zoom);
-    v->origin_y = y * 1000 - zemui_pdf_muldiv(y * 1000 - v->origin_y, next, v->zoom);
+    v->origin_x = x * 1000LL - zemui_pdf_muldiv64(x * 1000LL - v->origin_x, next, v->zoom);
+    v->origin_y = y * 1000LL - zemui_pdf_muldiv64(y * 1000LL - v->origin_y, next, v->zoom);
     v->zoom = next;
 }
 
@@ -202,8 +203,8 @@ void PdfView_clamp(PdfView* v, PdfArea a) {
     int W = zemui_pdf_muldiv(v->page_w, v->zoom, 1000000);
     int H = zemui_pdf_muldiv(v->page_h, v->zoom, 1000000);
     int lx = imin(imin(a.w / 2, W), 80), ly = imin(imin(a.h / 2, H), 80);
-    int x0 = (a.x + lx - W) * 1000, x1 = (a.x + a.w - lx) * 1000;
-    int y0 = (a.y + ly - H) * 1000, y1 = (a.y + a.h - ly) * 1000;
+    long long x0 = ((long long)a.x + lx - W) * 1000, x1 = ((long long)a.x + a.w - lx) * 1000;
+    long long y0 = ((long long)a.y + ly - H) * 1000, y1 = ((long long)a.y + a.h - ly) * 1000;
     if (v->origin_x < x0) v->origin_x = x0;
     if (v->origin_x > x1) v->origin_x = x1;
     if (v->origin_y < y0) v->origin_y = y0;
@@ -290,8 +291,8 @@ void PdfView_frame(PdfView* v, PdfArea a) {
     bool inside = mouse_inside(a, mx, my);
     if (v->mouse_allowed && zemui_mouse_down()) {
         if (inside && v->dragging) {
-            v->origin_x += (mx - v->last_mx) * 1000;
-            v->origin_y += (my - v->last_my) * 1000;
+            v->origin_x += (mx - v->last_mx) * 1000LL;
+            v->origin_y += (my - v->last_my) * 1000LL;
         }
         v->dragging = inside ? 1 : 0;
     } else {
@@ -330,10 +331,10 @@ void PdfView_frame(PdfView* v, PdfArea a) {
             } else {
                 int step = p != 0 ? 1 : 40;
                 if (shift) {
-                    v->origin_x += (h + F) * step * 1000;
+                    v->origin_x += (h + F) * step * 1000LL;
                 } else {
-                    v->origin_x += h * step * 1000;
-                    v->origin_y += F * step * 1000;
+                    v->origin_x += h * step * 1000LL;
+                    v->origin_y += F * step * 1000LL;
                 }
             }
         }

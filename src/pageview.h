@@ -22,7 +22,7 @@ struct PdfView {
     int zoom;
     int target_zoom;
     int focus_x, focus_y;
-    int origin_x, origin_y;
+    long long origin_x, origin_y;  // 64 bits: a 10,700 pt sheet at the largest zoom passes 2^31
     int dragging;
     int last_mx, last_my;
     std::string path;
@@ -34,7 +34,8 @@ struct PdfView {
 };
 
 extern PdfView pv;
-extern std::vector<int> g_pv_zoom, g_pv_ox, g_pv_oy;
+extern std::vector<int> g_pv_zoom;
+extern std::vector<long long> g_pv_ox, g_pv_oy;
 
 const int PV_MAX_ZOOM = 200000;
 

@@ -143,7 +143,7 @@ int pdfw_gen(void) { return g_gen.load(); }
 
 // [SECTION] Drawing -----------------------------------------------------------------------------
 
-void zemui_pdf_page_rect(int page_x, int page_y, int zoom, int out[4]) {
+void zemui_pdf_page_rect(long long page_x, long long page_y, int zoom, int out[4]) {
     float f = zem_scale();
     ZemRect d = pdf_page_px(page_x, page_y, zoom, zemui_pdf_page_w(), zemui_pdf_page_h(), f);
     // Logical pixels that cover exactly the device pixels the content is drawn into (at scale 1
@@ -155,7 +155,7 @@ void zemui_pdf_page_rect(int page_x, int page_y, int zoom, int out[4]) {
     out[3] = (int)ceil((d.y + d.h) / f) - y0;
 }
 
-void zemui_pdf_draw(int x, int y, int w, int h, int page_x, int page_y, int zoom) {
+void zemui_pdf_draw(int x, int y, int w, int h, long long page_x, long long page_y, int zoom) {
     int clip[4];
     zem_clip_scissor_px(clip);
     PdfPlace p;

@@ -130,11 +130,11 @@ struct PdfPlace {
 // The page's device rectangle for a page origin (thousandths of a logical pixel), zoom
 // (thousandths), page size (thousandths of a point) and device scale f. Both back ends and the
 // page's paper use this one rounding.
-ZemRect pdf_page_px(int page_x, int page_y, int zoom, int page_w, int page_h, float f);
+ZemRect pdf_page_px(long long page_x, long long page_y, int zoom, int page_w, int page_h, float f);
 // The place for a canvas (logical pixels) inside the clip (window pixels x, y, w, h) of a
 // win_w x win_h window. 1 when some of the page is visible.
-int pdf_place(int x, int y, int w, int h, int page_x, int page_y, int zoom, int page_w, int page_h, float f,
-              const int clip[4], int win_w, int win_h, PdfPlace* p);
+int pdf_place(int x, int y, int w, int h, long long page_x, long long page_y, int zoom, int page_w,
+              int page_h, float f, const int clip[4], int win_w, int win_h, PdfPlace* p);
 // The visible part in page pixels.
 ZemRect pdf_place_visible_on_page(const PdfPlace* p);
 // What a retained image moving from `prev` to `next` (page pixels) must still draw after copying

@@ -22,14 +22,14 @@ static int clamp_int(double v) {
 
 static int round_int(double v) { return clamp_int(floor(v + 0.5)); }
 
-ZemRect pdf_page_px(int page_x, int page_y, int zoom, int page_w, int page_h, float f) {
+ZemRect pdf_page_px(long long page_x, long long page_y, int zoom, int page_w, int page_h, float f) {
     double s = (double)zoom / 1000.0 * f;
     return ZemRect{round_int((double)page_x / 1000.0 * f), round_int((double)page_y / 1000.0 * f),
                    round_int((double)page_w / 1000.0 * s), round_int((double)page_h / 1000.0 * s)};
 }
 
-int pdf_place(int x, int y, int w, int h, int page_x, int page_y, int zoom, int page_w, int page_h, float f,
-              const int clip[4], int win_w, int win_h, PdfPlace* p) {
+int pdf_place(int x, int y, int w, int h, long long page_x, long long page_y, int zoom, int page_w,
+              int page_h, float f, const int clip[4], int win_w, int win_h, PdfPlace* p) {
     if (w < 1 || h < 1 || !(f > 0)) return 0;
     p->s = (float)zoom / 1000.0f * f;
     p->page = pdf_page_px(page_x, page_y, zoom, page_w, page_h, f);

@@ -25,10 +25,10 @@ const char* zemui_pdf_stats(void) { return ""; }
 const char* zemui_pdf_startup_path(void) { return ""; }
 const char* zemui_pdf_take_opened(void) { return ""; }
 int zemui_pdf_open_dialog_start(void) { return 0; }
-void zemui_pdf_draw(int, int, int, int, int, int, int) { g_fake.draws++; }
-void zemui_pdf_page_rect(int page_x, int page_y, int zoom, int out[4]) {
-    out[0] = page_x / 1000;
-    out[1] = page_y / 1000;
+void zemui_pdf_draw(int, int, int, int, long long, long long, int) { g_fake.draws++; }
+void zemui_pdf_page_rect(long long page_x, long long page_y, int zoom, int out[4]) {
+    out[0] = (int)(page_x / 1000);
+    out[1] = (int)(page_y / 1000);
     out[2] = (int)((long long)g_fake.pageW * zoom / 1000000);
     out[3] = (int)((long long)g_fake.pageH * zoom / 1000000);
 }

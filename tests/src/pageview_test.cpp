@@ -203,3 +203,27 @@ TEST(PageView, KeysThatPageAndZoom) {
         }
     }
 }
+
+// A 12,000 x 8,000 pt sheet (a long site plan) at the largest zoom: its origin passes 2^31
+// thousandths of a pixel. Zooming about a point keeps that point still, the clamp keeps a corner
+// in view, and nothing wraps around.
+TEST(PageView, HugeSheetsAtTheLargestZoom) {
+    open_letter(1);
+    pv.page_w = 12000000, pv.page_h = 8000000;
+    PdfView_fit(&pv, AREA);
+    for (int i = 0; i < 40; i++) PdfView_zoom_at(&pv, 900, 700, 2000);
+    EXPECT_EQ(pv.zoom, PV_MAX_ZOOM);
+    // The page point under (900, 700) in thousandths of a point.
+    long long under = (900000LL - pv.origin_x) * 1000 / pv.zoom;
+    EXPECT_GT(under, 0);
+    EXPECT_LT(under, 12000000);
+    pv.origin_x -= 2000000000LL;  // drag far to the right end
+    PdfView_clamp(&pv, AREA);
+    long long W = 12000000LL * PV_MAX_ZOOM / 1000000;
+    EXPECT_EQ(pv.origin_x, (80 - W) * 1000);
+    EXPECT_LT(pv.origin_x, -2147483648LL);
+    PdfView_zoom_at(&pv, 100, 100, 500);  // and back: the point under the cursor stays put
+    long long at = (100000LL - pv.origin_x) * 1000 / pv.zoom;
+    long long before = (100000LL - (80 - W) * 1000) * 1000 / PV_MAX_ZOOM;
+    EXPECT_NEAR((double)at, (double)before, 10);
+}

@@ -156,6 +156,9 @@ void zemui_capture_after_ms(int ms);
 
 // a * b / c in 64 bits, truncated, clamped to ±2147483647; 0 when c is 0.
 int zemui_pdf_muldiv(int a, int b, int c);
+// The same for 64-bit values (page origins on very large sheets): a 128-bit product, truncated,
+// clamped to ±(2^63 - 1); 0 when c is 0.
+long long zemui_pdf_muldiv64(long long a, long long b, long long c);
 
 // [SECTION] Input: mouse and wheel --------------------------------------------------------------
 

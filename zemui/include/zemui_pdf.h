@@ -60,9 +60,9 @@ const char* zemui_pdf_stats(void);
 
 // Where the loaded page lies for a page origin and zoom: out = x, y, w, h in logical pixels,
 // rounded exactly as both back ends place the page's content, so paper and content meet.
-void zemui_pdf_page_rect(int page_x, int page_y, int zoom, int out[4]);
+void zemui_pdf_page_rect(long long page_x, long long page_y, int zoom, int out[4]);
 // Draws the loaded page inside the canvas (logical pixels) in the back end that serves it.
-void zemui_pdf_draw(int x, int y, int w, int h, int page_x, int page_y, int zoom);
+void zemui_pdf_draw(int x, int y, int w, int h, long long page_x, long long page_y, int zoom);
 
 // [SECTION] Start-up path, dropped files and the open dialog -----------------------------------
 
