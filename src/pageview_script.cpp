@@ -57,6 +57,11 @@ void PdfView_script(PdfView* v, PdfArea a) {
         PdfView_zoom_at(v, a.x + a.w / 3, a.y + a.h / 3, atoi(getenv("VEMORA_ZOOM_STRETCH")));
     v->frames++;
     if (getenv("VEMORA_SHOT") && f == 39) zemui_request_screenshot();
+    // The script counts frames, and the loop stops drawing 2 s after the last input: on a slow
+    // machine or a heavy page that came before frame 39, and the screenshot never happened.
+    bool scripted = getenv("VEMORA_SHOT") || getenv("VEMORA_ZOOM") || getenv("VEMORA_ZOOM_STRETCH") ||
+                    getenv("VEMORA_PAGE");
+    if (scripted && f < 40) zemui_invalidate();
     if (getenv("VEMORA_PAN") && f >= 40 && v->loaded) pan_script(v, f);
     if (getenv("VEMORA_WALK") && v->loaded) {
         if (v->frames % 30 == 0) PdfView_load_page(v, (v->page + 1) % v->page_count, a);

@@ -57,8 +57,11 @@ def shot(vemora, display, pdf, png, zoom, cpu):
         for _ in range(2):  # one retry: a loaded machine can miss the program's own deadline
             if os.path.exists(png):
                 os.remove(png)
-            subprocess.run([vemora, pdf], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                           timeout=300)
+            try:
+                subprocess.run([vemora, pdf], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               timeout=300)
+            except subprocess.TimeoutExpired:
+                continue
             if os.path.exists(png):
                 return True
     return False
