@@ -8,6 +8,7 @@
 // with a stand-in matrix that maps its unit square to its own pixel grid, upright: the bitmap is
 // then the image at its own resolution with its masks applied, and the record's matrix places it
 // exactly once.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -67,16 +68,18 @@ bool image_convert(const uint8_t* src, int w, int h, int stride, int format, std
 
 bool image_target_size(uint64_t pw, uint64_t ph, uint64_t left, int* w, int* h) {
     *w = *h = 0;
-    if (pw == 0 || ph == 0) return false;
-    double cap = (double)(left < IMAGE_MAX_PIXELS ? left : IMAGE_MAX_PIXELS);
+    uint64_t cap = left < IMAGE_MAX_PIXELS ? left : IMAGE_MAX_PIXELS;
+    if (pw == 0 || ph == 0 || cap == 0) return false;
     double k = std::fmin(1.0, std::fmin((double)IMAGE_MAX_SIDE / pw, (double)IMAGE_MAX_SIDE / ph));
-    k = std::fmin(k, std::sqrt(cap / ((double)pw * (double)ph)));
-    // Rounding down keeps both limits; a side that rounds to nothing keeps one pixel only when the
-    // other side still fits what is left.
-    uint64_t tw = (uint64_t)std::floor(pw * k), th = (uint64_t)std::floor(ph * k);
-    if (tw == 0) tw = 1;
-    if (th == 0) th = 1;
-    if (tw * th > left) return false;
+    k = std::fmin(k, std::sqrt((double)cap / ((double)pw * (double)ph)));
+    // A side that rounds to nothing keeps one pixel; the slack absorbs k's rounding (16384 / 20000
+    // times 20000 is not quite 16384), and the limits are enforced on whole pixels after it.
+    uint64_t tw =
+        std::clamp<uint64_t>((uint64_t)std::floor(pw * k + 1e-6), 1, std::min<uint64_t>(pw, IMAGE_MAX_SIDE));
+    uint64_t th =
+        std::clamp<uint64_t>((uint64_t)std::floor(ph * k + 1e-6), 1, std::min<uint64_t>(ph, IMAGE_MAX_SIDE));
+    while (tw * th > cap && (tw > 1 || th > 1)) (tw >= th ? tw : th)--;
+    if (tw * th > cap) return false;
     *w = (int)tw, *h = (int)th;
     return true;
 }
@@ -167,7 +170,8 @@ void images_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& m) {
             return;
         }
         int w, h;
-        if (!image_target_size(pw, ph, PAGE_IMAGE_PIXELS - s.imagePixels, &w, &h)) return;
+        uint64_t left = s.imagePixels < PAGE_IMAGE_PIXELS ? PAGE_IMAGE_PIXELS - s.imagePixels : 0;
+        if (!image_target_size(pw, ph, left, &w, &h)) return;
         FS_MATRIX placed;
         if (FPDFPageObj_GetMatrix(obj, &placed)) {
             FS_MATRIX own = {(float)w, 0, 0, (float)h, 0, 0};
@@ -181,7 +185,7 @@ void images_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& m) {
     if (!bmp) bmp = FPDFImageObj_GetBitmap(obj);
     if (!bmp) return;
     uint64_t n = (uint64_t)FPDFBitmap_GetWidth(bmp) * (uint64_t)FPDFBitmap_GetHeight(bmp);
-    bool ok = n <= PAGE_IMAGE_PIXELS - s.imagePixels && images_add_bitmap(s, bmp, m);
+    bool ok = s.imagePixels + n <= PAGE_IMAGE_PIXELS && images_add_bitmap(s, bmp, m);
     FPDFBitmap_Destroy(bmp);
     if (ok && key) s.imageShare[key] = s.images.size() - 1;
 }
