@@ -33,14 +33,14 @@ static std::string quadrant_image() {
 }
 
 TEST(Images, DrawnAsPdfiumDrawsThem) {
-    // Object 1000 the quadrant image, 1001 a grey hatch with 1002 its soft mask (stripes),
+    // Object 1000 the quadrant image, 1001 a 128 x 128 grey hatch with 1002 its soft mask (stripes),
     // 1003 a form that turns what it draws, 1004 a stencil mask.
     std::vector<std::pair<int, std::string>> objs = {
         {1000, quadrant_image()},
         {1001, image_xobject(
-                   16, 16, "/DeviceGray", 1, [](int, int) { return 40u; }, "/SMask 1002 0 R")},
-        {1002,
-         image_xobject(16, 16, "/DeviceGray", 1, [](int x, int y) { return (x + y) % 8 < 2 ? 255u : 0u; })},
+                   128, 128, "/DeviceGray", 1, [](int, int) { return 40u; }, "/SMask 1002 0 R")},
+        {1002, image_xobject(128, 128, "/DeviceGray", 1,
+                             [](int x, int y) { return (x + y) % 16 < 3 ? 255u : 0u; })},
         {1003,
          "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Matrix [0 1 -1 0 100 0] /Resources << "
          "/XObject << /Im1 1000 0 R >> >> /Length 31 >>\nstream\nq 80 0 0 -40 10 50 cm /Im1 Do Q\nendstream"},
@@ -58,7 +58,7 @@ TEST(Images, DrawnAsPdfiumDrawsThem) {
         {"turned a quarter", "q 0 80 -40 0 60 10 cm /Im1 Do Q"},
         {"skewed", "q 80 0 30 40 20 20 cm /Im1 Do Q"},
         {"in a turned form", "q 1 0 0 1 10 0 cm /Fm1 Do Q"},
-        {"soft-masked hatch", "q 100 0 0 100 10 5 cm /Im2 Do Q"},
+        {"a soft-masked hatch placed smaller than its pixels", "q 37 0 0 37 30 30 cm /Im2 Do Q"},
         {"stencil mask in the fill colour", "0 0.5 1 rg q 120 0 0 60 10 20 cm /Im3 Do Q"},
     };
     for (const Case& c : cases) {
