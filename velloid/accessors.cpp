@@ -56,7 +56,7 @@ VELLOID_API int velloid_image(int index, VelloidImage* out) {
     const Built* b = cur();
     if (!b || !out || index < 0 || index >= (int)b->images.size()) return 0;
     *out = b->images[index].rec;
-    out->pixels = b->images[index].px.data();
+    out->pixels = b->images[index].px->data();
     return 1;
 }
 

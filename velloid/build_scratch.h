@@ -11,11 +11,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "glyphs.h"
 #include "images.h"
 #include "matrix.h"
 #include "pdfium_api.h"
 #include "shape_queue.h"
 #include "slughorn.h"
+#include "text_raster.h"
 #include "velloid.h"
 
 struct BuildScratch {
@@ -24,17 +26,23 @@ struct BuildScratch {
     FPDF_TEXTPAGE text = nullptr;
     // Read once a build, so one page never mixes outlined strokes and line records.
     bool lineMode = false;
+    std::vector<TextChar> chars;  // the text page's characters
     std::unordered_map<FPDF_PAGEOBJECT, std::vector<int>> textIndex;
+    std::vector<GlyphEntry> glyphs;  // distinct outlines, with their index by key
+    std::unordered_map<slughorn::Key, int, slughorn::KeyHash> glyphIndex;
+    std::vector<TextRegion> textRegions;  // what PDFium draws of the text
     ShapeQueue queue;
     std::unique_ptr<slughorn::Atlas> atlas;
     std::vector<VelloidInst> insts;
     std::vector<ImgData> images;
+    uint64_t imagePixels = 0;                         // in the page's own pixel buffers
+    std::unordered_map<uint64_t, size_t> imageShare;  // image key -> first record with its pixels
+    std::vector<uint8_t> imageRaw;                    // an image stream's bytes, for its key
     std::vector<float> corners;
     std::vector<float> edges;  // x0, y0, x1, y1 per straight stroked segment
     std::vector<VelloidLine> lines;
     std::vector<uint32_t> linePaintPos;  // placements existing when each line was recorded
     std::vector<float> dashCands;        // x0, y0, x1, y1 per two-point stroke
-    std::unordered_set<slughorn::Key, slughorn::KeyHash> glyphKeys;
     Mat pageMat;
     float pageW = 0, pageH = 0;
     int nLines = 0, nFills = 0, nStrokes = 0, nGlyphs = 0, nShadings = 0, nEvenOdd = 0;

@@ -1,7 +1,22 @@
 // Text glyphs: each distinct outline (font, character) is decomposed into the atlas once, and
-// every visible character becomes one shape placement in paint order.
+// every character drawn from its outline becomes one shape placement in paint order.
+//
+// Outlines are looked up by the character's Unicode value, which PDFium maps back to a glyph of
+// the font; the character's own code is not available. That round trip fails where the font has
+// no outlines (Type 3, bitmap glyphs), where the Unicode value is only the char code for want of
+// a mapping, where one glyph stands for several characters (ligatures), and where a malformed
+// ToUnicode map leads back to another glyph or to .notdef. Such characters are left to PDFium,
+// which draws them from their codes (text_raster.cpp). The test that catches the last case
+// compares the outline's box, placed like the character, with the box PDFium reports for the
+// glyph it draws itself.
+//
+// Contents: [SECTION] Outlines, [SECTION] Characters, [SECTION] Ink shared with PDFium,
+// [SECTION] Placements.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
 
 #include "build_scratch.h"
 #include "glyphs.h"
@@ -10,17 +25,18 @@
 #include "shape_queue.h"
 
 static const float GLYPH_TOLERANCE = 0.0001f;  // em units
+// How far an outline's box may stray from PDFium's char box, in ems. Embedded outlines land
+// within 0.02 em of it on the corpus; another glyph (.notdef, a neighbour in the font) is off by
+// 0.07 em or more.
+static const double GLYPH_BOX_TOLERANCE = 0.05;
+// Room around ink PDFium draws: antialiasing, glyphs a little outside their reported box. A
+// character left to PDFium claims its box plus SEED_PAD (points, and ems); any character whose
+// ink comes within JOIN_PAD of a claimed area is left to PDFium as well, so no ink is drawn twice.
+static const double SEED_PAD_PT = 0.5, SEED_PAD_EM = 0.05, JOIN_PAD_PT = 0.5;
+// PDFium gives a glyph without ink a char box this thin (points) or thinner.
+static const double EMPTY_BOX_PT = 0.015;
 
-void text_index_build(BuildScratch& s) {
-    s.text = FPDFText_LoadPage(s.page);
-    if (!s.text) return;
-    int n = FPDFText_CountChars(s.text);
-    for (int i = 0; i < n; i++) {
-        if (FPDFText_IsGenerated(s.text, i) == 1) continue;
-        FPDF_PAGEOBJECT obj = FPDFText_GetTextObject(s.text, i);
-        if (obj) s.textIndex[obj].push_back(i);
-    }
-}
+// [SECTION] Outlines ------------------------------------------------------------------------------
 
 // A glyph's outline segments (em units), in the form the outline decomposer takes.
 static void glyph_segments(FPDF_GLYPHPATH gp, std::vector<PathSeg>& out) {
@@ -34,54 +50,290 @@ static void glyph_segments(FPDF_GLYPHPATH gp, std::vector<PathSeg>& out) {
     }
 }
 
-static void glyph_add_outline(BuildScratch& s, FPDF_FONT font, unsigned u, const slughorn::Key& key) {
+// Adds the outline of (font, u) to the atlas and returns its em box; none when PDFium has no
+// outline or it decomposes to nothing.
+static GlyphBox glyph_add_outline(BuildScratch& s, FPDF_FONT font, unsigned u, const slughorn::Key& key) {
+    GlyphBox box;
     FPDF_GLYPHPATH gp = FPDFFont_GetGlyphPath(font, u, 1.0f);
-    if (!gp || FPDFGlyphPath_CountGlyphSegments(gp) <= 0) return;
+    if (!gp || FPDFGlyphPath_CountGlyphSegments(gp) <= 0) return box;
     slughorn::Atlas::ShapeInfo info;
     try {
         std::vector<PathSeg> segs;
         glyph_segments(gp, segs);
         outline_from_segments(segs, GLYPH_TOLERANCE, info.curves);
-        if (!info.curves.empty()) s.atlas->addShape(key, info);
+        if (info.curves.empty()) return box;
+        s.atlas->addShape(key, info);
+        box.x0 = box.y0 = 1e30f, box.x1 = box.y1 = -1e30f;
+        for (const PathSeg& p : segs) {
+            box.x0 = std::fmin(box.x0, (float)p.x), box.x1 = std::fmax(box.x1, (float)p.x);
+            box.y0 = std::fmin(box.y0, (float)p.y), box.y1 = std::fmax(box.y1, (float)p.y);
+        }
+        box.has = s.atlas->hasShape(key) && box.x0 <= box.x1 && box.y0 <= box.y1;
     } catch (const std::exception&) {
-        // a malformed outline loses only this glyph
+        box.has = false;  // a malformed outline loses only this glyph
+    }
+    return box;
+}
+
+static int glyph_index(BuildScratch& s, FPDF_FONT font, unsigned u) {
+    char name[64];
+    snprintf(name, sizeof name, "g%llx_%x", (unsigned long long)(uintptr_t)font, u);
+    slughorn::Key key{std::string(name)};
+    auto it = s.glyphIndex.find(key);
+    if (it != s.glyphIndex.end()) return it->second;
+    int i = (int)s.glyphs.size();
+    s.glyphs.push_back(GlyphEntry{key, glyph_add_outline(s, font, u, key)});
+    s.glyphIndex.emplace(std::move(key), i);
+    return i;
+}
+
+// [SECTION] Characters ----------------------------------------------------------------------------
+
+// The em box g placed by the character's matrix: the box of its four corners, as PDFium places
+// the glyph's own box into its char box.
+static void glyph_placed_box(const GlyphBox& g, const TextChar& c, double out[4]) {
+    out[0] = out[1] = 1e300, out[2] = out[3] = -1e300;
+    for (int k = 0; k < 4; k++) {
+        double x = k & 1 ? g.x1 : g.x0, y = k & 2 ? g.y1 : g.y0;
+        double px = c.ox + c.size * (c.cm.a * x + c.cm.c * y), py = c.oy + c.size * (c.cm.b * x + c.cm.d * y);
+        out[0] = std::fmin(out[0], px), out[2] = std::fmax(out[2], px);
+        out[1] = std::fmin(out[1], py), out[3] = std::fmax(out[3], py);
     }
 }
 
+static double char_em(const TextChar& c) {
+    return std::fabs(c.size) * std::fmax(std::hypot(c.cm.a, c.cm.b), std::hypot(c.cm.c, c.cm.d));
+}
+
+bool glyph_box_agrees(const GlyphBox& g, const TextChar& c, double tolerance) {
+    if (!g.has) return false;
+    double p[4];
+    glyph_placed_box(g, c, p);
+    double tol = tolerance * char_em(c);
+    for (int k = 0; k < 4; k++)
+        if (!(std::fabs(p[k] - c.box[k]) <= tol)) return false;  // NaN disagrees too
+    return true;
+}
+
+static bool same_box(const TextChar& a, const TextChar& b) {
+    for (int k = 0; k < 4; k++)
+        if (std::fabs(a.box[k] - b.box[k]) > 1e-3) return false;
+    return true;
+}
+
+static bool is_space(unsigned u) { return u == 9 || u == 10 || u == 13 || u == 32; }
+
+// Reads character i into c; false when it draws nothing.
+static bool char_read(BuildScratch& s, int i, TextChar& c, unsigned* u, bool* mapError) {
+    if (FPDFText_IsGenerated(s.text, i) == 1) return false;
+    c.obj = FPDFText_GetTextObject(s.text, i);
+    if (!c.obj) return false;
+    *u = FPDFText_GetUnicode(s.text, i);
+    // Without a mapping the value is the char code: code 13 or 32 may well be a visible glyph.
+    *mapError = *u == 0 || FPDFText_HasUnicodeMapError(s.text, i) == 1;
+    if (!*mapError && is_space(*u)) return false;
+    // Invisible text and clip-only text paint nothing.
+    int mode = FPDFTextObj_GetTextRenderMode(c.obj);
+    if (mode == FPDF_TEXTRENDERMODE_INVISIBLE || mode == FPDF_TEXTRENDERMODE_CLIP) return false;
+    unsigned R = 0, G = 0, B = 0, A = 255;
+    if (!FPDFText_GetFillColor(s.text, i, &R, &G, &B, &A)) R = G = B = 0, A = 255;
+    if (A == 0) return false;
+    c.color = (R & 255) | (G & 255) << 8 | (B & 255) << 16 | (A & 255) << 24;
+    c.size = FPDFText_GetFontSize(s.text, i);
+    FPDFText_GetCharOrigin(s.text, i, &c.ox, &c.oy);
+    FPDFText_GetMatrix(s.text, i, &c.cm);
+    double l = c.ox, r = c.ox, b = c.oy, t = c.oy;
+    FPDFText_GetCharBox(s.text, i, &l, &r, &b, &t);
+    c.box[0] = std::fmin(l, r), c.box[1] = std::fmin(b, t), c.box[2] = std::fmax(l, r),
+    c.box[3] = std::fmax(b, t);
+    return true;
+}
+
+// Whether the character's outline can stand for what PDFium draws (see the top of the file).
+static bool char_trusted(BuildScratch& s, int i, bool mapError, FPDF_FONT font,
+                         std::unordered_map<FPDF_FONT, int>& embedded) {
+    const TextChar& c = s.chars[i];
+    if (mapError) return false;
+    if (c.glyph < 0 || !s.glyphs[c.glyph].box.has) return false;
+    // One glyph for several characters: PDFium gives each of them the glyph's box.
+    int n = (int)s.chars.size();
+    if (i > 0 && s.chars[i - 1].obj == c.obj && s.chars[i - 1].draw != GLYPH_NONE &&
+        same_box(s.chars[i - 1], c))
+        return false;
+    if (i + 1 < n && s.chars[i + 1].obj == c.obj && s.chars[i + 1].draw != GLYPH_NONE &&
+        same_box(s.chars[i + 1], c))
+        return false;
+    // A substituted font's char box follows the file's widths, not the outline PDFium draws: only
+    // an embedded font's box tells whether the outline is the glyph.
+    auto e = embedded.find(font);
+    if (e == embedded.end()) e = embedded.emplace(font, FPDFFont_GetIsEmbedded(font)).first;
+    return e->second != 1 || glyph_box_agrees(s.glyphs[c.glyph].box, c, GLYPH_BOX_TOLERANCE);
+}
+
+// [SECTION] Ink shared with PDFium ----------------------------------------------------------------
+
+static bool box_meets(const double a[4], const double b[4]) {
+    return a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
+}
+
+static void box_pad(const double in[4], double pad, double out[4]) {
+    out[0] = in[0] - pad, out[1] = in[1] - pad, out[2] = in[2] + pad, out[3] = in[3] + pad;
+}
+
+static bool box_finite(const double b[4]) {
+    return std::isfinite(b[0]) && std::isfinite(b[1]) && std::isfinite(b[2]) && std::isfinite(b[3]);
+}
+
+// Characters left to PDFium claim their padded ink; any outline character whose padded ink meets
+// a claim joins them, and claims in turn. A uniform grid over the page's ink finds the
+// candidates near each claim, so every character is examined a bounded number of times.
+static void ink_share(BuildScratch& s, std::vector<std::array<double, 4>>& claims) {
+    std::vector<int> queue;
+    double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
+    for (size_t i = 0; i < s.chars.size(); i++) {
+        const TextChar& c = s.chars[i];
+        if (c.draw == GLYPH_NONE || !box_finite(c.ink)) continue;
+        if (c.draw == GLYPH_PDFIUM) queue.push_back((int)i);
+        lo[0] = std::fmin(lo[0], c.ink[0]), lo[1] = std::fmin(lo[1], c.ink[1]);
+        hi[0] = std::fmax(hi[0], c.ink[2]), hi[1] = std::fmax(hi[1], c.ink[3]);
+    }
+    claims.assign(s.chars.size(), {0, 0, 0, 0});
+    if (queue.empty()) return;
+    const int G = 128;
+    double cw = std::fmax((hi[0] - lo[0]) / G, 1e-6), ch = std::fmax((hi[1] - lo[1]) / G, 1e-6);
+    auto cell = [&](double v, double o, double size) {
+        return (int)std::clamp(std::floor((v - o) / size), 0.0, (double)G - 1);
+    };
+    std::vector<std::vector<int>> grid((size_t)G * G);
+    for (size_t i = 0; i < s.chars.size(); i++) {
+        const TextChar& c = s.chars[i];
+        if (c.draw != GLYPH_OUTLINE || !box_finite(c.ink)) continue;
+        int x0 = cell(c.ink[0], lo[0], cw), x1 = cell(c.ink[2], lo[0], cw);
+        int y0 = cell(c.ink[1], lo[1], ch), y1 = cell(c.ink[3], lo[1], ch);
+        for (int y = y0; y <= y1; y++)
+            for (int x = x0; x <= x1; x++) grid[(size_t)y * G + x].push_back((int)i);
+    }
+    for (int i : queue) {
+        double pad = SEED_PAD_PT + SEED_PAD_EM * char_em(s.chars[i]);
+        box_pad(s.chars[i].ink, pad, claims[i].data());
+    }
+    while (!queue.empty()) {
+        int i = queue.back();
+        queue.pop_back();
+        const double* r = claims[i].data();
+        double reach[4];
+        box_pad(r, JOIN_PAD_PT, reach);
+        int x0 = cell(reach[0], lo[0], cw), x1 = cell(reach[2], lo[0], cw);
+        int y0 = cell(reach[1], lo[1], ch), y1 = cell(reach[3], lo[1], ch);
+        for (int y = y0; y <= y1; y++)
+            for (int x = x0; x <= x1; x++)
+                for (int j : grid[(size_t)y * G + x]) {
+                    TextChar& c = s.chars[j];
+                    if (c.draw != GLYPH_OUTLINE || !box_meets(c.ink, reach)) continue;
+                    c.draw = GLYPH_PDFIUM;
+                    box_pad(c.ink, JOIN_PAD_PT, claims[j].data());
+                    queue.push_back(j);
+                }
+    }
+}
+
+// The claims in display space, clipped to the page, as the text rasters' regions.
+static void text_regions_from(BuildScratch& s, const std::vector<std::array<double, 4>>& claims) {
+    const Mat& Q = s.pageMat;
+    for (size_t i = 0; i < s.chars.size(); i++) {
+        if (s.chars[i].draw != GLYPH_PDFIUM) continue;
+        const double* b = claims[i].data();
+        TextRegion r{s.chars[i].obj, 1e300, 1e300, -1e300, -1e300};
+        for (int k = 0; k < 4; k++) {
+            double x, y;
+            mat_apply(Q, k & 1 ? b[2] : b[0], k & 2 ? b[3] : b[1], &x, &y);
+            r.x0 = std::fmin(r.x0, x), r.x1 = std::fmax(r.x1, x);
+            r.y0 = std::fmin(r.y0, y), r.y1 = std::fmax(r.y1, y);
+        }
+        r.x0 = std::fmax(r.x0, 0.0), r.y0 = std::fmax(r.y0, 0.0);
+        r.x1 = std::fmin(r.x1, (double)s.pageW), r.y1 = std::fmin(r.y1, (double)s.pageH);
+        if (std::isfinite(r.x0 + r.y0 + r.x1 + r.y1) && r.x0 < r.x1 && r.y0 < r.y1)
+            s.textRegions.push_back(r);
+    }
+}
+
+void text_index_build(BuildScratch& s) {
+    s.text = FPDFText_LoadPage(s.page);
+    if (!s.text) return;
+    int n = FPDFText_CountChars(s.text);
+    if (n <= 0) return;
+    s.chars.assign((size_t)n, TextChar{});
+    std::vector<unsigned> uni((size_t)n, 0);
+    std::vector<uint8_t> mapError((size_t)n, 0);
+    for (int i = 0; i < n; i++) {
+        TextChar& c = s.chars[i];
+        bool err = false;
+        bool drawn = char_read(s, i, c, &uni[i], &err);
+        mapError[i] = err;
+        if (!drawn) {
+            c = TextChar{};
+            continue;
+        }
+        c.draw = GLYPH_OUTLINE;
+        s.textIndex[c.obj].push_back(i);
+    }
+    std::unordered_map<FPDF_FONT, int> embedded;
+    for (int i = 0; i < n; i++) {
+        TextChar& c = s.chars[i];
+        if (c.draw == GLYPH_NONE) continue;
+        FPDF_FONT font = FPDFTextObj_GetFont(c.obj);
+        if (!font) {
+            c.draw = GLYPH_NONE;
+            continue;
+        }
+        c.glyph = glyph_index(s, font, uni[i]);
+        bool trusted = char_trusted(s, i, mapError[i], font, embedded);
+        // PDFium's boxes hold the ink it draws; an outline's ink is the outline placed (a
+        // substituted font's char box may lie beside it).
+        std::copy(c.box, c.box + 4, c.ink);
+        if (trusted) {
+            double p[4];
+            glyph_placed_box(s.glyphs[c.glyph].box, c, p);
+            c.ink[0] = std::fmin(c.ink[0], p[0]), c.ink[1] = std::fmin(c.ink[1], p[1]);
+            c.ink[2] = std::fmax(c.ink[2], p[2]), c.ink[3] = std::fmax(c.ink[3], p[3]);
+        } else if (std::fmin(c.box[2] - c.box[0], c.box[3] - c.box[1]) <= EMPTY_BOX_PT) {
+            c.draw = GLYPH_NONE;  // PDFium's glyph has no ink (a tab, a line break, a blank glyph)
+        } else {
+            FS_RECTF loose;
+            if (FPDFText_GetLooseCharBox(s.text, i, &loose)) {
+                c.ink[0] = std::fmin(c.ink[0], (double)std::fmin(loose.left, loose.right));
+                c.ink[2] = std::fmax(c.ink[2], (double)std::fmax(loose.left, loose.right));
+                c.ink[1] = std::fmin(c.ink[1], (double)std::fmin(loose.bottom, loose.top));
+                c.ink[3] = std::fmax(c.ink[3], (double)std::fmax(loose.bottom, loose.top));
+            }
+            c.draw = GLYPH_PDFIUM;
+        }
+    }
+    std::vector<std::array<double, 4>> claims;
+    ink_share(s, claims);
+    text_regions_from(s, claims);
+}
+
+// [SECTION] Placements ----------------------------------------------------------------------------
+
 void glyphs_process(BuildScratch& s, FPDF_PAGEOBJECT obj) {
     auto it = s.textIndex.find(obj);
-    if (it == s.textIndex.end() || it->second.empty()) return;
-    // Invisible text and clip-only text paint nothing.
-    int mode = FPDFTextObj_GetTextRenderMode(obj);
-    if (mode == FPDF_TEXTRENDERMODE_INVISIBLE || mode == FPDF_TEXTRENDERMODE_CLIP) return;
-    FPDF_FONT font = FPDFTextObj_GetFont(obj);
-    if (!font) return;
+    if (it == s.textIndex.end()) return;
     const Mat& Q = s.pageMat;
     for (int ci : it->second) {
-        unsigned u = FPDFText_GetUnicode(s.text, ci);
-        if (u == 0 || u == 9 || u == 10 || u == 13 || u == 32) continue;
-        double size = FPDFText_GetFontSize(s.text, ci);
-        double ox = 0, oy = 0;
-        FPDFText_GetCharOrigin(s.text, ci, &ox, &oy);
-        FS_MATRIX cm{1, 0, 0, 1, 0, 0};
-        FPDFText_GetMatrix(s.text, ci, &cm);
-        unsigned R = 0, G = 0, B = 0, A = 255;
-        if (!FPDFText_GetFillColor(s.text, ci, &R, &G, &B, &A)) R = G = B = 0, A = 255;
-        if (A == 0) continue;
-        char name[64];
-        snprintf(name, sizeof name, "g%llx_%x", (unsigned long long)(uintptr_t)font, u);
-        slughorn::Key key{std::string(name)};
-        if (s.glyphKeys.insert(key).second) glyph_add_outline(s, font, u, key);
-        if (!s.atlas->hasShape(key)) continue;
+        const TextChar& c = s.chars[ci];
+        if (c.draw != GLYPH_OUTLINE) continue;
+        const slughorn::Key& key = s.glyphs[c.glyph].key;
         strokes_flush(s.queue);  // strokes painted before the text stay beneath it
         Pending pd;
         pd.key = key;
-        pd.color = (R & 255) | (G & 255) << 8 | (B & 255) << 16 | (A & 255) << 24;
-        pd.m.a = size * (cm.a * Q.a + cm.b * Q.c);
-        pd.m.b = size * (cm.a * Q.b + cm.b * Q.d);
-        pd.m.c = size * (cm.c * Q.a + cm.d * Q.c);
-        pd.m.d = size * (cm.c * Q.b + cm.d * Q.d);
-        mat_apply(Q, ox, oy, &pd.m.e, &pd.m.f);
+        pd.color = c.color;
+        const FS_MATRIX& cm = c.cm;
+        pd.m.a = c.size * (cm.a * Q.a + cm.b * Q.c);
+        pd.m.b = c.size * (cm.a * Q.b + cm.b * Q.d);
+        pd.m.c = c.size * (cm.c * Q.a + cm.d * Q.c);
+        pd.m.d = c.size * (cm.c * Q.b + cm.d * Q.d);
+        mat_apply(Q, c.ox, c.oy, &pd.m.e, &pd.m.f);
         s.queue.pending.push_back(std::move(pd));
         s.nGlyphs++;
     }

@@ -1,8 +1,10 @@
-// Image objects of the page build, and the pixel conversion they share with the tests.
+// Image objects of the page build, the pixel conversion they share with the text rasters and the
+// tests, and the limits that bound a page's image memory (images.cpp).
 #ifndef VELLOID_IMAGES_H
 #define VELLOID_IMAGES_H
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "matrix.h"
@@ -11,16 +13,37 @@
 
 struct BuildScratch;
 
+// Pixels are shared between the placements of one image, so a page holds each image once.
+using ImgPixels = std::shared_ptr<const std::vector<uint8_t>>;
+
 struct ImgData {
     VelloidImage rec;  // pixels points into px
-    std::vector<uint8_t> px;
+    ImgPixels px;
 };
+
+// GL's texture limit, and what one image and one page may hold in all (BGRA, 4 bytes a pixel).
+static const int IMAGE_MAX_SIDE = 16384;
+static const uint64_t IMAGE_MAX_PIXELS = 32ull << 20;
+static const uint64_t PAGE_IMAGE_PIXELS = 64ull << 20;
+// The client uploads at most this many images a page.
+static const int PAGE_MAX_IMAGES = 256;
 
 // Converts one PDFium bitmap (format codes of FPDFBitmap_GetFormat) into premultiplied BGRA,
 // width*4 bytes a row. False for formats it cannot read, bad sizes or a stride too short.
 bool image_convert(const uint8_t* src, int w, int h, int stride, int format, std::vector<uint8_t>& out);
 
-// Appends the image object's pixels and placement (m maps its unit square) to s.images.
+// The pixel size an image of pw x ph pixels is kept at: its own, shrunk keeping its aspect to at
+// most IMAGE_MAX_SIDE a side, IMAGE_MAX_PIXELS in all and `left` pixels. False (w, h 0) when not
+// even one pixel fits or the size is zero.
+bool image_target_size(uint64_t pw, uint64_t ph, uint64_t left, int* w, int* h);
+
+// Appends a record for bmp placed by m (its unit square, pixel row 0 at unit y = 1), counting its
+// pixels against the page. False when the bitmap cannot be read or converted.
+bool images_add_bitmap(BuildScratch& s, FPDF_BITMAP bmp, const Mat& m);
+
+// Appends the image object's pixels, at the image's own resolution with its masks applied and
+// upright, placed by m (its unit square on the page) to s.images. A placement of an image already
+// converted on this page shares its pixels.
 void images_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& m);
 
 #endif

@@ -1,5 +1,6 @@
 // Building one page: load, walk, band jobs, atlas packing, instances, line groups, statistics,
 // texture copies and publication as a Built record. Runs under the document lock.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -17,6 +18,7 @@
 #include "paths.h"
 #include "shape_queue.h"
 #include "state.h"
+#include "text_raster.h"
 #include "walk.h"
 
 static const uint32_t ATLAS_WIDTH = 8192;
@@ -27,17 +29,23 @@ void BuildScratch::clear() {
     page = nullptr;
     text = nullptr;
     lineMode = false;
+    chars.clear();
     textIndex.clear();
+    glyphs.clear();
+    glyphIndex.clear();
+    textRegions.clear();
     shape_queue_clear(queue);
     atlas.reset();
     insts.clear();
     images.clear();
+    imagePixels = 0;
+    imageShare.clear();
+    std::vector<uint8_t>().swap(imageRaw);
     corners.clear();
     edges.clear();
     lines.clear();
     linePaintPos.clear();
     dashCands.clear();
-    glyphKeys.clear();
     pageMat = Mat();
     pageW = pageH = 0;
     nLines = nFills = nStrokes = nGlyphs = nShadings = nEvenOdd = 0;
@@ -93,6 +101,37 @@ static void run_band_jobs(std::vector<Job>& jobs, slughorn::Atlas& atlas) {
     }
     work();
     for (auto& t : pool) t.join();
+}
+
+// The displayed page box, as PDFium computes it: the crop box (corners in any order) cut to the
+// media box; a missing or empty crop box shows the media box, a missing or empty media box is US
+// Letter. A crop box larger than the media box shows only the media box, so the page size and
+// every page coordinate agree with PDFium's render and with the tile back end. PDFium's own size
+// stays the reference should the two ever differ.
+static void page_box(FPDF_PAGE page, double box[4]) {
+    double media[4] = {0, 0, 612, 792};
+    float l, b, r, t;
+    if (FPDFPage_GetMediaBox(page, &l, &b, &r, &t)) {
+        double m[4] = {std::fmin(l, r), std::fmin(b, t), std::fmax(l, r), std::fmax(b, t)};
+        if (m[2] > m[0] && m[3] > m[1]) std::copy(m, m + 4, media);
+    }
+    std::copy(media, media + 4, box);
+    if (FPDFPage_GetCropBox(page, &l, &b, &r, &t)) {
+        double c[4] = {std::fmin(l, r), std::fmin(b, t), std::fmax(l, r), std::fmax(b, t)};
+        if (c[2] > c[0] && c[3] > c[1]) {
+            box[0] = std::fmax(c[0], media[0]), box[1] = std::fmax(c[1], media[1]);
+            box[2] = std::fmax(box[0], std::fmin(c[2], media[2]));
+            box[3] = std::fmax(box[1], std::fmin(c[3], media[3]));
+        }
+    }
+    bool turned = FPDFPage_GetRotation(page) % 2 == 1;
+    double w = turned ? FPDF_GetPageHeightF(page) : FPDF_GetPageWidthF(page);
+    double h = turned ? FPDF_GetPageWidthF(page) : FPDF_GetPageHeightF(page);
+    if (std::isfinite(w) && std::isfinite(h) &&
+        (std::fabs(box[2] - box[0] - w) > 0.01 || std::fabs(box[3] - box[1] - h) > 0.01)) {
+        box[2] = box[0] + w;
+        box[3] = box[1] + h;
+    }
 }
 
 static Mat page_matrix(int rot, float x0, float y0, float W, float H, float* dw, float* dh) {
@@ -164,14 +203,11 @@ BuiltRef page_build(int index) {
     s.page = FPDF_LoadPage(L.doc, index);
     if (!s.page) return nullptr;
 
-    float l, b, r, t;
-    if (!FPDFPage_GetCropBox(s.page, &l, &b, &r, &t) && !FPDFPage_GetMediaBox(s.page, &l, &b, &r, &t)) {
-        l = 0, b = 0, r = FPDF_GetPageWidthF(s.page), t = FPDF_GetPageHeightF(s.page);
-    }
-    float bx0 = std::fmin(l, r), by0 = std::fmin(b, t);
-    float W = std::fabs(r - l), H = std::fabs(t - b);
+    double box[4];
+    page_box(s.page, box);
     int rot = FPDFPage_GetRotation(s.page);
-    s.pageMat = page_matrix(rot, bx0, by0, W, H, &s.pageW, &s.pageH);
+    s.pageMat = page_matrix(rot, (float)box[0], (float)box[1], (float)(box[2] - box[0]),
+                            (float)(box[3] - box[1]), &s.pageW, &s.pageH);
 
     s.atlas = std::make_unique<slughorn::Atlas>(ATLAS_WIDTH);
     text_index_build(s);
@@ -184,6 +220,7 @@ BuiltRef page_build(int index) {
         if (obj) walk_object(dev, obj, s.pageMat, 0);
     }
     strokes_flush(s.queue);
+    text_raster_build(s);
     double tb = now_ms();
     run_band_jobs(s.queue.jobs, *s.atlas);
 

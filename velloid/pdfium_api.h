@@ -28,6 +28,16 @@ typedef struct {
 typedef struct {
     float width, height;
 } FS_SIZEF;
+typedef struct {
+    float left, top, right, bottom;
+} FS_RECTF;
+typedef struct {
+    unsigned int width, height;
+    float horizontal_dpi, vertical_dpi;
+    unsigned int bits_per_pixel;
+    int colorspace;
+    int marked_content_id;
+} FPDF_IMAGEOBJ_METADATA;
 
 typedef struct {
     int version;  // 2
@@ -80,6 +90,11 @@ FPDF_BOOL FPDFPageObj_GetMatrix(FPDF_PAGEOBJECT obj, FS_MATRIX* matrix);
 FPDF_BOOL FPDFPageObj_GetBounds(FPDF_PAGEOBJECT obj, float* left, float* bottom, float* right, float* top);
 int FPDFFormObj_CountObjects(FPDF_PAGEOBJECT form);
 FPDF_PAGEOBJECT FPDFFormObj_GetObject(FPDF_PAGEOBJECT form, unsigned long index);
+FPDF_BOOL FPDFPageObj_SetMatrix(FPDF_PAGEOBJECT obj, const FS_MATRIX* matrix);
+// An inactive object is skipped by PDFium's renderer as if it were not on the page.
+FPDF_BOOL FPDFPageObj_GetIsActive(FPDF_PAGEOBJECT obj, FPDF_BOOL* active);
+FPDF_BOOL FPDFPageObj_SetIsActive(FPDF_PAGEOBJECT obj, FPDF_BOOL active);
+FPDF_BOOL FPDFPageObj_HasTransparency(FPDF_PAGEOBJECT obj);
 
 // paths
 int FPDFPath_CountSegments(FPDF_PAGEOBJECT path);
@@ -113,8 +128,12 @@ FPDF_BOOL FPDFText_GetFillColor(FPDF_TEXTPAGE text, int index, unsigned int* r, 
                                 unsigned int* b, unsigned int* a);
 FPDF_BOOL FPDFText_GetCharBox(FPDF_TEXTPAGE text, int index, double* left, double* right, double* bottom,
                               double* top);
+// 1 when the character's Unicode value is its char code, for want of a mapping.
+int FPDFText_HasUnicodeMapError(FPDF_TEXTPAGE text, int index);
+FPDF_BOOL FPDFText_GetLooseCharBox(FPDF_TEXTPAGE text, int index, FS_RECTF* rect);
 int FPDFTextObj_GetTextRenderMode(FPDF_PAGEOBJECT text);
 FPDF_FONT FPDFTextObj_GetFont(FPDF_PAGEOBJECT text);
+int FPDFFont_GetIsEmbedded(FPDF_FONT font);  // 1, 0, or -1 on failure
 FPDF_GLYPHPATH FPDFFont_GetGlyphPath(FPDF_FONT font, uint32_t glyph, float font_size);
 int FPDFGlyphPath_CountGlyphSegments(FPDF_GLYPHPATH glyphpath);
 FPDF_PATHSEGMENT FPDFGlyphPath_GetGlyphPathSegment(FPDF_GLYPHPATH glyphpath, int index);
@@ -122,6 +141,11 @@ FPDF_PATHSEGMENT FPDFGlyphPath_GetGlyphPathSegment(FPDF_GLYPHPATH glyphpath, int
 // images and bitmaps
 FPDF_BITMAP FPDFImageObj_GetRenderedBitmap(FPDF_DOCUMENT doc, FPDF_PAGE page, FPDF_PAGEOBJECT image);
 FPDF_BITMAP FPDFImageObj_GetBitmap(FPDF_PAGEOBJECT image);
+FPDF_BOOL FPDFImageObj_GetImagePixelSize(FPDF_PAGEOBJECT image, unsigned int* width, unsigned int* height);
+FPDF_BOOL FPDFImageObj_GetImageMetadata(FPDF_PAGEOBJECT image, FPDF_PAGE page,
+                                        FPDF_IMAGEOBJ_METADATA* metadata);
+// The stream's bytes as stored (before its filters); the length, copied only when buflen holds it.
+unsigned long FPDFImageObj_GetImageDataRaw(FPDF_PAGEOBJECT image, void* buffer, unsigned long buflen);
 FPDF_BITMAP FPDFBitmap_Create(int width, int height, int alpha);
 FPDF_BITMAP FPDFBitmap_CreateEx(int width, int height, int format, void* first_scan, int stride);
 int FPDFBitmap_GetWidth(FPDF_BITMAP bitmap);
@@ -133,6 +157,10 @@ FPDF_BOOL FPDFBitmap_FillRect(FPDF_BITMAP bitmap, int left, int top, int width, 
 void FPDFBitmap_Destroy(FPDF_BITMAP bitmap);
 void FPDF_RenderPageBitmap(FPDF_BITMAP bitmap, FPDF_PAGE page, int start_x, int start_y, int size_x,
                            int size_y, int rotate, int flags);
+// matrix maps the displayed page at one pixel a point, y down, to the bitmap; clipping is in
+// bitmap pixels.
+void FPDF_RenderPageBitmapWithMatrix(FPDF_BITMAP bitmap, FPDF_PAGE page, const FS_MATRIX* matrix,
+                                     const FS_RECTF* clipping, int flags);
 FPDF_BOOL FPDF_PageToDevice(FPDF_PAGE page, int start_x, int start_y, int size_x, int size_y, int rotate,
                             double page_x, double page_y, int* device_x, int* device_y);
 }

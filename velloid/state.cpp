@@ -1,6 +1,7 @@
 #include "state.h"
 
 #include <cstdlib>
+#include <unordered_set>
 
 LibState& lib() {
     static LibState* s = new LibState;  // never freed: the worker may outlive static destructors
@@ -19,6 +20,9 @@ size_t Built::bytes() const {
     n += insts.capacity() * sizeof(VelloidInst) + lines.capacity() * sizeof(VelloidLine) +
          groups.capacity() * sizeof(VelloidLineGroup) + merged.capacity() * sizeof(VelloidInst) +
          corners.capacity() * sizeof(float);
-    for (const ImgData& im : images) n += im.px.capacity();
+    // Placements of one image share its pixels: each buffer counts once.
+    std::unordered_set<const void*> seen;
+    for (const ImgData& im : images)
+        if (seen.insert(im.px.get()).second) n += im.px->capacity();
     return n;
 }

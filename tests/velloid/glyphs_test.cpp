@@ -1,8 +1,10 @@
-// Text glyphs: one outline per (font, character), one placement per visible character.
+// Text glyphs: one outline per (font, character), one placement per visible character; characters
+// whose outline cannot be trusted appear as PDFium draws them.
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "page_pictures.h"
 #include "pdf_fixture.h"
 #include "test_util.h"
 
@@ -71,4 +73,110 @@ TEST(Glyphs, PlacementMapsTheOutlineToTheCharacterOrigin) {
     EXPECT_LT(in[0].x1, 1.0f);
     EXPECT_NEAR(in[0].y0, 0.0f, 0.01);  // baseline
     velloid_close();
+}
+
+// [SECTION] Characters PDFium draws for us
+
+// DejaVu Sans from the system fonts, embedded whole; empty when it is not installed.
+static std::string dejavu_bytes() {
+    FILE* f = fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb");
+    if (!f) return "";
+    std::string b;
+    char buf[65536];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) b.append(buf, n);
+    fclose(f);
+    return b;
+}
+
+static std::string stream_obj(const std::string& dict, const std::string& data) {
+    return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// A one-byte ToUnicode map of (code, UTF-16BE hex) pairs.
+static std::string to_unicode(const std::vector<std::pair<int, std::string>>& map) {
+    std::string body =
+        "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Test-UCS def /CMapType 2 def\n"
+        "1 begincodespacerange <00> <FF> endcodespacerange\n" +
+        std::to_string(map.size()) + " beginbfchar\n";
+    char line[64];
+    for (auto& [code, hex] : map) {
+        snprintf(line, sizeof line, "<%02X> <%s>\n", code, hex.c_str());
+        body += line;
+    }
+    return body + "endbfchar endcmap CMapName currentdict /CMap defineresource pop end end";
+}
+
+// Objects from 1000: the font file, its descriptor, a simple TrueType font (F9, WinAnsi, with
+// ToUnicode map `tu` when not empty), a Type 0 font over the same file (F8, Identity-H, glyph
+// indices as codes, no ToUnicode), and a Type 3 font (F7: A a square, B a triangle).
+static std::vector<std::pair<int, std::string>> font_objects(const std::string& ttf, const std::string& tu) {
+    std::string widths;
+    for (int i = 32; i <= 126; i++) widths += "600 ";
+    std::vector<std::pair<int, std::string>> o = {
+        {1000, stream_obj("/Length1 " + std::to_string(ttf.size()), ttf)},
+        {1001,
+         "<< /Type /FontDescriptor /FontName /DejaVuSans /Flags 32 /FontBBox [-1021 -463 1793 1232] "
+         "/ItalicAngle 0 /Ascent 928 /Descent -236 /CapHeight 729 /StemV 80 /FontFile2 1000 0 R >>"},
+        {1002,
+         "<< /Type /Font /Subtype /TrueType /BaseFont /DejaVuSans /FirstChar 32 /LastChar 126 /Widths [" +
+             widths + "] /Encoding /WinAnsiEncoding /FontDescriptor 1001 0 R" +
+             (tu.empty() ? "" : " /ToUnicode 1003 0 R") + " >>"},
+        {1004,
+         "<< /Type /Font /Subtype /Type0 /BaseFont /DejaVuSans /Encoding /Identity-H /DescendantFonts "
+         "[1005 0 R] >>"},
+        {1005,
+         "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /DejaVuSans /CIDSystemInfo << /Registry (Adobe) "
+         "/Ordering (Identity) /Supplement 0 >> /FontDescriptor 1001 0 R /DW 700 /CIDToGIDMap /Identity >>"},
+        {1006,
+         "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+         "/CharProcs << /sq 1007 0 R /tri 1008 0 R >> /Encoding << /Type /Encoding /Differences [65 /sq "
+         "/tri] >> "
+         "/FirstChar 65 /LastChar 66 /Widths [1000 1000] /Resources << >> >>"},
+        {1007, stream_obj("", "1000 0 100 100 900 900 d1 100 100 800 800 re f")},
+        {1008, stream_obj("", "1000 0 100 100 900 900 d1 100 100 m 900 100 l 500 900 l f")},
+    };
+    if (!tu.empty()) o.push_back({1003, stream_obj("", tu)});
+    return o;
+}
+
+TEST(Glyphs, UntrustworthyCharactersAppearAsPdfiumDrawsThem) {
+    std::string ttf = dejavu_bytes();
+    if (ttf.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
+    const std::string fonts = "/Font << /F1 3 0 R /F9 1002 0 R /F8 1004 0 R /F7 1006 0 R >>";
+    struct Case {
+        const char* what;
+        std::string content, toUnicode;
+        int outlines;  // characters still drawn from their outlines
+        int rasters;   // text rasters
+    } cases[] = {
+        {"Type 3 glyphs have no outlines", "0 0 0.6 rg BT /F7 40 Tf 20 30 Td (AB) Tj ET", "", 0, 1},
+        {"a CID font without ToUnicode (codes are glyph indices)",
+         "BT /F8 40 Tf 20 30 Td <002400250026> Tj ET", "", 0, 1},
+        {"two codes mapped to one character: only the one whose outline differs",
+         "BT /F9 40 Tf 20 30 Td (A) Tj 90 0 Td (B) Tj ET", to_unicode({{'A', "0041"}, {'B', "0041"}}), 1, 1},
+        {"one glyph for two characters", "BT /F9 40 Tf 20 30 Td (X) Tj 90 0 Td (Y) Tj ET",
+         to_unicode({{'X', "00660069"}, {'Y', "0059"}}), 1, 1},
+        {"code 13 without a mapping is a glyph, not a line break", "BT /F8 40 Tf 20 30 Td <000D0024> Tj ET",
+         "", 0, 1},
+        {"a font with outlines and Unicode stays vector",
+         "BT /F9 40 Tf 20 30 Td (AB) Tj /F1 30 Tf (Hi) Tj ET", "", 4, 0},
+    };
+    for (const Case& c : cases) {
+        FixturePage p;
+        p.w = 240, p.h = 90;
+        p.content = c.content;
+        p.extraResources = fonts;
+        std::string path = fixture_write("text_case.pdf", fixture_pdf({p}, font_objects(ttf, c.toUnicode)));
+        ASSERT_EQ(velloid_open(path.c_str()), 1);
+        ASSERT_EQ(velloid_load_page(0), 0);
+        EXPECT_EQ(glyph_count(), c.outlines) << c.what;
+        EXPECT_EQ(velloid_image_count(), c.rasters) << c.what;
+        PagePictures pics = page_pictures(path, 0, 3.0);
+        EXPECT_LT(pictures_differ(pics), 0.003)
+            << c.what << "; pictures " << pictures_write(pics, "text_case");
+        velloid_close();
+    }
 }

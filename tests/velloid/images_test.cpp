@@ -1,10 +1,161 @@
-// Image conversion per PDFium format, and first-page thumbnails.
+// Image conversion per PDFium format, images as PDFium draws them, their resolution, sharing and
+// limits, and first-page thumbnails.
 #include <gtest/gtest.h>
 
 #include "images.h"
+#include "page_pictures.h"
 #include "pdf_fixture.h"
 #include "test_util.h"
 #include "velloid.h"
+
+// An image XObject of w x h pixels, 8 bits a component, components bytes a pixel from px(x, y).
+template <class F>
+static std::string image_xobject(int w, int h, const char* colorspace, int components, F px,
+                                 const std::string& more = "") {
+    std::string data;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint32_t v = px(x, y);
+            for (int c = components - 1; c >= 0; c--) data += (char)((v >> (8 * c)) & 255);
+        }
+    return "<< /Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " + std::to_string(h) +
+           " /ColorSpace " + colorspace + " /BitsPerComponent 8 " + more + " /Length " +
+           std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// 8 x 4 pixels in four colour blocks with a black corner pixel at row 0, column 0: any flip or
+// turn shows.
+static std::string quadrant_image() {
+    return image_xobject(8, 4, "/DeviceRGB", 3, [](int x, int y) -> uint32_t {
+        if (x == 0 && y == 0) return 0x000000;
+        return y < 2 ? (x < 4 ? 0xFF0000 : 0x00A000) : (x < 4 ? 0x0000FF : 0xE6C800);
+    });
+}
+
+TEST(Images, DrawnAsPdfiumDrawsThem) {
+    // Object 1000 the quadrant image, 1001 a 128 x 128 grey hatch with 1002 its soft mask (stripes),
+    // 1003 a form that turns what it draws, 1004 a stencil mask.
+    std::vector<std::pair<int, std::string>> objs = {
+        {1000, quadrant_image()},
+        {1001, image_xobject(
+                   128, 128, "/DeviceGray", 1, [](int, int) { return 40u; }, "/SMask 1002 0 R")},
+        {1002, image_xobject(128, 128, "/DeviceGray", 1,
+                             [](int x, int y) { return (x + y) % 16 < 3 ? 255u : 0u; })},
+        {1003,
+         "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Matrix [0 1 -1 0 100 0] /Resources << "
+         "/XObject << /Im1 1000 0 R >> >> /Length 31 >>\nstream\nq 80 0 0 -40 10 50 cm /Im1 Do Q\nendstream"},
+        {1004,
+         "<< /Type /XObject /Subtype /Image /Width 8 /Height 2 /ImageMask true /BitsPerComponent 1 "
+         "/Length 2 >>\nstream\n\x0F\xF0\nendstream"},
+    };
+    struct Case {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"upright", "q 80 0 0 40 20 20 cm /Im1 Do Q"},
+        {"flipped", "q 80 0 0 -40 20 60 cm /Im1 Do Q"},
+        {"mirrored", "q -80 0 0 40 100 20 cm /Im1 Do Q"},
+        {"turned a quarter", "q 0 80 -40 0 60 10 cm /Im1 Do Q"},
+        {"skewed", "q 80 0 30 40 20 20 cm /Im1 Do Q"},
+        {"in a turned form", "q 1 0 0 1 10 0 cm /Fm1 Do Q"},
+        {"a soft-masked hatch placed smaller than its pixels", "q 37 0 0 37 30 30 cm /Im2 Do Q"},
+        {"stencil mask in the fill colour", "0 0.5 1 rg q 120 0 0 60 10 20 cm /Im3 Do Q"},
+    };
+    for (const Case& c : cases) {
+        FixturePage p;
+        p.w = 160, p.h = 110;
+        p.content = c.content;
+        p.extraResources = "/XObject << /Im1 1000 0 R /Im2 1001 0 R /Fm1 1003 0 R /Im3 1004 0 R >>";
+        std::string path = fixture_write("image_case.pdf", fixture_pdf({p}, objs));
+        ASSERT_EQ(velloid_open(path.c_str()), 1);
+        ASSERT_EQ(velloid_load_page(0), 0);
+        EXPECT_EQ(velloid_image_count(), 1) << c.what;
+        PagePictures pics = page_pictures(path, 0, 3.0);
+        EXPECT_LT(pictures_differ(pics), 0.002)
+            << c.what << "; pictures " << pictures_write(pics, "image_case");
+        velloid_close();
+    }
+}
+
+TEST(Images, KeptAtTheirOwnResolutionWithinTheLimits) {
+    struct Case {
+        const char* what;
+        int w, h;
+        const char* place;  // cm of the placement
+        int recW, recH;
+    } cases[] = {
+        {"a scan placed small keeps its pixels", 300, 200, "30 0 0 20 10 10", 300, 200},
+        {"a small image placed large is not resampled", 4, 2, "400 0 0 200 10 10", 4, 2},
+        {"turned, its own pixel grid still", 30, 10, "0 100 -50 0 60 10", 30, 10},
+        {"wider than a texture: shrunk to 16384, aspect kept", 20000, 2, "100 0 0 10 10 10", 16384, 1},
+    };
+    for (const Case& c : cases) {
+        FixturePage p;
+        p.content = std::string("q ") + c.place + " cm /Im1 Do Q";
+        p.extraResources = "/XObject << /Im1 1000 0 R >>";
+        std::string img =
+            image_xobject(c.w, c.h, "/DeviceGray", 1, [](int x, int y) { return (x * 7 + y) & 255u; });
+        std::string path = fixture_write("image_size.pdf", fixture_pdf({p}, {{1000, img}}));
+        ASSERT_EQ(velloid_open(path.c_str()), 1);
+        ASSERT_EQ(velloid_load_page(0), 0);
+        VelloidImage rec;
+        ASSERT_EQ(velloid_image(0, &rec), 1) << c.what;
+        EXPECT_EQ(rec.width, c.recW) << c.what;
+        EXPECT_EQ(rec.height, c.recH) << c.what;
+        velloid_close();
+    }
+}
+
+TEST(Images, PlacementsOfOneImageShareItsPixels) {
+    FixturePage p;
+    for (int i = 0; i < 40; i++)
+        p.content += "q 200 0 0 100 " + std::to_string(10 + i) + " 300 cm /Im1 Do Q\n";
+    p.content += "q 100 0 0 50 10 10 cm /Im2 Do Q";
+    p.extraResources = "/XObject << /Im1 1000 0 R /Im2 1001 0 R >>";
+    std::string path = fixture_write(
+        "image_shared.pdf",
+        fixture_pdf({p}, {{1000, quadrant_image()},
+                          {1001, image_xobject(8, 4, "/DeviceRGB", 3, [](int, int) { return 0x102030u; })}}));
+    ASSERT_EQ(velloid_open(path.c_str()), 1);
+    ASSERT_EQ(velloid_load_page(0), 0);
+    ASSERT_EQ(velloid_image_count(), 41);
+    VelloidImage first, rec;
+    velloid_image(0, &first);
+    for (int i = 1; i < 40; i++) {
+        velloid_image(i, &rec);
+        EXPECT_EQ(rec.pixels, first.pixels) << i;
+        EXPECT_NEAR(rec.m4, 10 + i, 1e-4) << i;
+    }
+    // Another image with the same pixel size is not mistaken for it.
+    velloid_image(40, &rec);
+    EXPECT_NE(rec.pixels, first.pixels);
+    EXPECT_EQ(rec.pixels[0], 0x30);
+    velloid_close();
+}
+
+TEST(Images, TargetSize) {
+    const uint64_t M = 1 << 20, all = PAGE_IMAGE_PIXELS;
+    struct Case {
+        uint64_t pw, ph, left;
+        bool ok;
+        int w, h;
+    } cases[] = {
+        {2480, 1748, all, true, 2480, 1748},    // an A4 scan at 300 dpi: as it is
+        {20000, 100, all, true, 16384, 81},     // a side beyond the texture limit
+        {16384, 16384, all, true, 5792, 5792},  // the limit of one image
+        {4000, 4000, 4 * M, true, 2048, 2048},  // what the page has left
+        {10, 10, 0, false, 0, 0},               // nothing left
+        {100000, 1, all, true, 16384, 1},       // a side that rounds to nothing keeps a pixel
+        {0, 10, all, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int w = -1, h = -1;
+        EXPECT_EQ(image_target_size(c.pw, c.ph, c.left, &w, &h), c.ok) << c.pw << "x" << c.ph;
+        EXPECT_EQ(w, c.w) << c.pw << "x" << c.ph;
+        EXPECT_EQ(h, c.h) << c.pw << "x" << c.ph;
+        EXPECT_LE((uint64_t)w * h, std::min(c.left, IMAGE_MAX_PIXELS));
+    }
+}
 
 TEST(Images, ConversionPerFormat) {
     using B = std::vector<uint8_t>;

@@ -23,10 +23,13 @@ std::string fixture_pdf(const std::vector<FixturePage>& pages,
         if (p.broken)
             objs[po] = "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>";
         else
-            objs[po] = "<< /Type /Page /Parent 2 0 R /MediaBox " + std::string(box) +
-                       (p.rotate ? " /Rotate " + std::to_string(p.rotate) : "") +
-                       " /Resources << /Font << /F1 3 0 R /F2 4 0 R >> " + p.extraResources +
-                       " >> /Contents " + std::to_string(co) + " 0 R >>";
+            objs[po] =
+                "<< /Type /Page /Parent 2 0 R " +
+                (p.boxes.empty() ? "/MediaBox " + std::string(box) : p.boxes) +
+                (p.rotate ? " /Rotate " + std::to_string(p.rotate) : "") + " /Resources << " +
+                (p.extraResources.find("/Font") == std::string::npos ? "/Font << /F1 3 0 R /F2 4 0 R >> "
+                                                                     : "") +
+                p.extraResources + " >> /Contents " + std::to_string(co) + " 0 R >>";
         objs[co] =
             "<< /Length " + std::to_string(p.content.size()) + " >>\nstream\n" + p.content + "\nendstream";
     }

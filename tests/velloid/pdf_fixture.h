@@ -9,7 +9,8 @@ struct FixturePage {
     std::string content;  // content stream
     float w = 612, h = 792;
     int rotate = 0;
-    std::string extraResources;  // e.g. "/XObject << /X1 7 0 R >>"
+    std::string extraResources;  // e.g. "/XObject << /X1 7 0 R >>"; a /Font entry replaces the shared fonts
+    std::string boxes;           // the page's box entries instead of "/MediaBox [0 0 w h]"
     bool broken = false;         // a page PDFium refuses to load (not a page dictionary)
 };
 

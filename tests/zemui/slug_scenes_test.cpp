@@ -46,7 +46,7 @@ struct Scene {
     const char* name;
     std::string content;
     std::string resources;  // page resources besides the fonts
-    bool image;             // object 1000 is a 16 x 16 image
+    bool image;             // object 1000 is a 64 x 64 image
     SlugCall call;
     int ui_pct;     // interface zoom
     int min_lines;  // line records the scene must produce
@@ -80,7 +80,8 @@ std::vector<Scene> scenes() {
          "1 0 0 rg 10 10 60 60 re f 0 0 1 RG 6 w 0 40 m 120 40 l S 0 0.8 0 rg 30 20 20 70 re f "
          "0 G 3 w 60 0 m 60 100 l S /GS1 gs 1 0.5 0 rg 50 30 50 30 re f",
          "/ExtGState << /GS1 << /ca 0.5 >> >>", false, kView, 100, 2},
-        // One texel a pixel on whole pixels, so filtering leaves the texels as they are.
+        // One texel a pixel on whole pixels, so filtering leaves the texels as they are: the image
+        // is kept at its own 64 x 64 pixels and drawn 64 points wide at one pixel a point.
         {"image_under_line",
          "q 64 0 0 64 20 20 cm /Im1 Do Q 0 0 0 RG 2 w 10 52 m 110 52 l S",
          "/XObject << /Im1 1000 0 R >>",
@@ -102,7 +103,7 @@ TEST(SlugScenes, GpuMatchesCpuReference) {
         page.content = sc.content;
         page.extraResources = sc.resources;
         std::vector<std::pair<int, std::string>> extra;
-        if (sc.image) extra.push_back({1000, image_object(16, 16)});
+        if (sc.image) extra.push_back({1000, image_object(64, 64)});
         std::string path = fixture_write(std::string(sc.name) + ".pdf", fixture_pdf({page}, extra));
         ASSERT_TRUE(slug_load(path));
         EXPECT_GE(g_sl_nlines, sc.min_lines);

@@ -1,0 +1,195 @@
+// Text rasters: PDFium renders the page's own text objects, so characters whose outlines cannot
+// be trusted appear exactly as PDFium draws them (Type 3 and bitmap glyphs, fonts whose Unicode
+// map is missing or malformed, ligatures), clipped and coloured as on the page.
+//
+// Every object on the page is switched off except the forms that hold text objects with such
+// characters; each cluster of regions then switches on just its own text objects and renders its
+// box into a transparent bitmap. Pixels outside the cluster's regions are cleared: there the page
+// shows the same objects' other characters from their outlines.
+//
+// The client draws images beneath all vector content, so a text raster cannot cover a fill that
+// the page paints over text's background; the walk knows no better order for them.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <unordered_set>
+
+#include "build_scratch.h"
+#include "images.h"
+#include "text_raster.h"
+
+// Regions this close (points) share an image: words of a line become one image.
+static const double CLUSTER_GAP = 4.0;
+// Forms are entered as deep as the walk enters them; deeper ones are switched off whole.
+static const int FORM_MAX_DEPTH = 12;
+
+static bool near_box(const TextCluster& c, const TextRegion& r, double gap) {
+    return r.x0 <= c.x1 + gap && c.x0 <= r.x1 + gap && r.y0 <= c.y1 + gap && c.y0 <= r.y1 + gap;
+}
+
+static void cluster_take(TextCluster& c, const TextRegion& r, int index) {
+    c.x0 = std::fmin(c.x0, r.x0), c.y0 = std::fmin(c.y0, r.y0);
+    c.x1 = std::fmax(c.x1, r.x1), c.y1 = std::fmax(c.y1, r.y1);
+    c.regions.push_back(index);
+}
+
+std::vector<TextCluster> text_raster_clusters(const std::vector<TextRegion>& regions, size_t cap,
+                                              double gap) {
+    if (cap < 1) cap = 1;
+    std::vector<int> order(regions.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (regions[a].y1 != regions[b].y1) return regions[a].y1 > regions[b].y1;
+        return regions[a].x0 < regions[b].x0;
+    });
+    std::vector<TextCluster> cl;
+    std::vector<char> live;
+    size_t nlive = 0;
+    for (int ri : order) {
+        const TextRegion& r = regions[ri];
+        int into = -1;
+        for (size_t k = 0; k < cl.size(); k++) {
+            if (!live[k] || !near_box(cl[k], r, gap)) continue;
+            if (into < 0) {
+                into = (int)k;
+                cluster_take(cl[k], r, ri);
+                continue;
+            }
+            // r bridges two clusters: one cluster, so their regions stay together.
+            TextCluster& d = cl[into];
+            d.x0 = std::fmin(d.x0, cl[k].x0), d.y0 = std::fmin(d.y0, cl[k].y0);
+            d.x1 = std::fmax(d.x1, cl[k].x1), d.y1 = std::fmax(d.y1, cl[k].y1);
+            d.regions.insert(d.regions.end(), cl[k].regions.begin(), cl[k].regions.end());
+            std::vector<int>().swap(cl[k].regions);
+            live[k] = 0;
+            nlive--;
+        }
+        if (into >= 0) continue;
+        if (nlive < cap) {
+            cl.push_back(TextCluster{r.x0, r.y0, r.x1, r.y1, {ri}});
+            live.push_back(1);
+            nlive++;
+            continue;
+        }
+        size_t best = 0;
+        double bestGrow = INFINITY;
+        for (size_t k = 0; k < cl.size(); k++) {
+            if (!live[k]) continue;
+            const TextCluster& c = cl[k];
+            double grow = (std::fmax(c.x1, r.x1) - std::fmin(c.x0, r.x0)) *
+                              (std::fmax(c.y1, r.y1) - std::fmin(c.y0, r.y0)) -
+                          (c.x1 - c.x0) * (c.y1 - c.y0);
+            if (grow < bestGrow) bestGrow = grow, best = k;
+        }
+        cluster_take(cl[best], r, ri);
+    }
+    std::vector<TextCluster> out;
+    for (size_t k = 0; k < cl.size(); k++)
+        if (live[k]) out.push_back(std::move(cl[k]));
+    return out;
+}
+
+// Switches off obj unless it is or holds an owner; forms holding owners stay on with everything
+// else inside them off. Switched-off objects are appended to off. True when obj holds an owner.
+static bool switch_off(FPDF_PAGEOBJECT obj, int depth, const std::unordered_set<FPDF_PAGEOBJECT>& owners,
+                       std::vector<FPDF_PAGEOBJECT>& off) {
+    if (owners.count(obj)) return true;
+    if (FPDFPageObj_GetType(obj) == FPDF_PAGEOBJ_FORM && depth <= FORM_MAX_DEPTH) {
+        size_t mark = off.size();
+        bool holds = false;
+        int n = FPDFFormObj_CountObjects(obj);
+        for (int i = 0; i < n; i++) {
+            FPDF_PAGEOBJECT child = FPDFFormObj_GetObject(obj, (unsigned long)i);
+            if (child) holds = switch_off(child, depth + 1, owners, off) || holds;
+        }
+        if (holds) return true;
+        // Nothing of ours inside: the form goes off as a whole.
+        for (size_t k = mark; k < off.size(); k++) FPDFPageObj_SetIsActive(off[k], 1);
+        off.resize(mark);
+    }
+    if (FPDFPageObj_SetIsActive(obj, 0)) off.push_back(obj);
+    return false;
+}
+
+// Clears every pixel of the BGRA bitmap outside the cluster's regions; false when nothing inked
+// is left.
+static bool keep_regions(FPDF_BITMAP bmp, const TextCluster& c, const std::vector<TextRegion>& regions,
+                         double scale) {
+    int w = FPDFBitmap_GetWidth(bmp), h = FPDFBitmap_GetHeight(bmp), stride = FPDFBitmap_GetStride(bmp);
+    uint8_t* px = (uint8_t*)FPDFBitmap_GetBuffer(bmp);
+    if (!px || stride < w * 4) return false;
+    std::vector<uint8_t> keep((size_t)w * h, 0);
+    for (int ri : c.regions) {
+        const TextRegion& r = regions[ri];
+        int x0 = std::max(0, (int)std::floor((r.x0 - c.x0) * scale));
+        int x1 = std::min(w, (int)std::ceil((r.x1 - c.x0) * scale));
+        int y0 = std::max(0, (int)std::floor((c.y1 - r.y1) * scale));
+        int y1 = std::min(h, (int)std::ceil((c.y1 - r.y0) * scale));
+        for (int y = y0; y < y1; y++)
+            if (x1 > x0) memset(&keep[(size_t)y * w + x0], 1, (size_t)(x1 - x0));
+    }
+    bool inked = false;
+    for (int y = 0; y < h; y++) {
+        uint8_t* row = px + (size_t)y * stride;
+        const uint8_t* k = &keep[(size_t)y * w];
+        for (int x = 0; x < w; x++) {
+            if (!k[x])
+                memset(row + x * 4, 0, 4);
+            else if (row[x * 4 + 3])
+                inked = true;
+        }
+    }
+    return inked;
+}
+
+void text_raster_build(BuildScratch& s) {
+    if (s.textRegions.empty() || !s.doc || !s.page) return;
+    const std::vector<TextRegion>& regions = s.textRegions;
+    size_t room = s.images.size() < (size_t)PAGE_MAX_IMAGES ? PAGE_MAX_IMAGES - s.images.size() : 1;
+    size_t cap = std::min(room, TEXT_RASTER_IMAGES);
+    std::vector<TextCluster> clusters = text_raster_clusters(regions, cap, CLUSTER_GAP);
+    double area = 0;
+    for (const TextCluster& c : clusters) area += (c.x1 - c.x0) * (c.y1 - c.y0);
+    double scale = TEXT_RASTER_SCALE;
+    if (area * scale * scale > (double)TEXT_RASTER_PIXELS)
+        scale = std::sqrt((double)TEXT_RASTER_PIXELS / area);
+
+    std::unordered_set<FPDF_PAGEOBJECT> owners;
+    for (const TextRegion& r : regions) owners.insert(r.obj);
+    std::vector<FPDF_PAGEOBJECT> off;
+    int n = FPDFPage_CountObjects(s.page);
+    for (int i = 0; i < n; i++) {
+        FPDF_PAGEOBJECT obj = FPDFPage_GetObject(s.page, i);
+        if (obj) switch_off(obj, 0, owners, off);
+    }
+    for (FPDF_PAGEOBJECT o : owners)
+        if (FPDFPageObj_SetIsActive(o, 0)) off.push_back(o);
+
+    std::vector<FPDF_PAGEOBJECT> mine;
+    for (const TextCluster& c : clusters) {
+        double w = c.x1 - c.x0, h = c.y1 - c.y0;
+        double sc = std::fmin(scale, std::fmin(IMAGE_MAX_SIDE / w, IMAGE_MAX_SIDE / h));
+        int W = (int)std::ceil(w * sc - 1e-6), H = (int)std::ceil(h * sc - 1e-6);
+        if (!(sc > 0) || W < 1 || H < 1 || W > IMAGE_MAX_SIDE || H > IMAGE_MAX_SIDE) continue;
+        FPDF_BITMAP bmp = FPDFBitmap_Create(W, H, 1);
+        if (!bmp) continue;
+        FPDFBitmap_FillRect(bmp, 0, 0, W, H, 0);
+        mine.clear();
+        for (int ri : c.regions) mine.push_back(regions[ri].obj);
+        std::sort(mine.begin(), mine.end());
+        mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
+        for (FPDF_PAGEOBJECT o : mine) FPDFPageObj_SetIsActive(o, 1);
+        // The displayed page at one pixel a point, y down, to the bitmap of the cluster's box.
+        FS_MATRIX m = {(float)sc, 0, 0, (float)sc, (float)(-c.x0 * sc), (float)((c.y1 - s.pageH) * sc)};
+        FS_RECTF clip = {0, 0, (float)W, (float)H};
+        FPDF_RenderPageBitmapWithMatrix(bmp, s.page, &m, &clip, 0);
+        for (FPDF_PAGEOBJECT o : mine) FPDFPageObj_SetIsActive(o, 0);
+        if (keep_regions(bmp, c, regions, sc)) {
+            Mat place{W / sc, 0, 0, H / sc, c.x0, c.y1 - H / sc};
+            images_add_bitmap(s, bmp, place);
+        }
+        FPDFBitmap_Destroy(bmp);
+    }
+    for (FPDF_PAGEOBJECT o : off) FPDFPageObj_SetIsActive(o, 1);
+}
