@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "build_scratch.h"
+#include "clip_stage.h"
 #include "lines.h"
 #include "state.h"
 #include "strokes.h"
@@ -113,6 +114,7 @@ void lines_from_stroke(BuildScratch& s, const std::vector<PathSeg>& segs, double
                        uint32_t rgb) {
     size_t before = s.lines.size();
     line_records(segs, width, cap, join, rgb, s.lines);
+    if (s.clip) clip_stage_lines(*s.clip, s.lines, before);
     size_t added = s.lines.size() - before;
     if (!added) return;
     s.linePaintPos.insert(s.linePaintPos.end(), added, (uint32_t)s.queue.pending.size());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "clip.h"
+
 static const size_t BATCH_MAX_CURVES = 600;
 static const double BATCH_MAX_EXTENT = 150;  // points
 
@@ -14,13 +16,71 @@ void shape_queue_clear(ShapeQueue& q) {
     q.batchBox[0] = q.batchBox[1] = 1e30;
     q.batchBox[2] = q.batchBox[3] = -1e30;
     q.shapeNames = 0;
+    q.strips = 0;
 }
 
 std::string shape_name(ShapeQueue& q, char prefix) { return prefix + std::to_string(q.shapeNames++); }
 
+// The band counts a shape of n curves gets: the automatic ones of the atlas up to 64 curves, then
+// about a dozen curves a band, at most 32.
+static uint32_t bands_for(size_t n) { return n > 64 ? (uint32_t)std::min<size_t>(n / 12, 32) : 0; }
+
+// Band data a shape may span: its band headers hold 16-bit offsets. Strips aim below half of it,
+// so that a strip rarely needs cutting again.
+static const uint64_t BAND_TEXELS_MAX = 65535;
+static const uint64_t STRIP_TEXELS = 30000;
+// A curve is listed in at most 32 bands per axis, so no shape below this many can overflow.
+static const size_t STRIP_MIN_CURVES = BAND_TEXELS_MAX / 66;
+static const int STRIP_MAX_DEPTH = 6;
+// Opaque strips overlap by this much (points): the antialiased cut edges of two abutting strips
+// would leave a faint seam (coverage 1 - (1 - a)(1 - b) < 1), while an opaque fill painted twice
+// is painted once. It hides the seam wherever a point is at least a quarter pixel wide.
+static const double STRIP_OVERLAP = 4;
+
+// A shape whose band data would overflow is cut into strips across `axis` (each cut at an equal
+// share of the curves), strips that still overflow across the other axis, and so on.
+static void cut_to_fit(Curves&& curves, int axis, bool opaque, int depth, std::vector<Curves>& out) {
+    uint64_t texels =
+        curves.size() < STRIP_MIN_CURVES
+            ? 0
+            : slughorn::Atlas::bandDataTexels(curves, bands_for(curves.size()), bands_for(curves.size()));
+    if (texels <= BAND_TEXELS_MAX || depth >= STRIP_MAX_DEPTH) {
+        out.push_back(std::move(curves));
+        return;
+    }
+    size_t k = std::min<uint64_t>(64, (texels + STRIP_TEXELS - 1) / STRIP_TEXELS);
+    std::vector<float> mids;
+    mids.reserve(curves.size());
+    float lo = 1e30f, hi = -1e30f;
+    for (const auto& c : curves) {
+        float a = axis ? c.p0.y : c.p0.x, b = axis ? c.p2.y : c.p2.x;
+        mids.push_back((a + b) / 2);
+        lo = std::fmin(lo, std::fmin(a, b)), hi = std::fmax(hi, std::fmax(a, b));
+    }
+    std::sort(mids.begin(), mids.end());
+    std::vector<double> cuts;
+    for (size_t i = 1; i < k; i++) {
+        double v = mids[mids.size() * i / k];
+        if (v > lo && v < hi && (cuts.empty() || v > cuts.back())) cuts.push_back(v);
+    }
+    double overlap = 0;
+    if (opaque && !cuts.empty()) {
+        double gap = cuts[0] - lo;  // the overlap stays within the strip below
+        for (size_t i = 1; i < cuts.size(); i++) gap = std::fmin(gap, cuts[i] - cuts[i - 1]);
+        overlap = std::fmin(STRIP_OVERLAP, gap / 2);
+    }
+    std::vector<Curves> parts;
+    clip_cut(curves, axis, cuts, overlap, parts);
+    if (parts.size() < 2) {  // no cut along this axis: try the other
+        cut_to_fit(std::move(curves), 1 - axis, opaque, depth + 1, out);
+        return;
+    }
+    for (Curves& p : parts) cut_to_fit(std::move(p), 1 - axis, opaque, depth + 1, out);
+}
+
 // Stored around its own centre: float curves near the origin keep their precision on a large page.
-void shape_add(ShapeQueue& q, const std::string& name, Curves&& curves, const Mat& M, uint32_t color) {
-    if (curves.empty()) return;
+static void queue_shape(ShapeQueue& q, const std::string& name, Curves&& curves, const Mat& M,
+                        uint32_t color) {
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (const auto& c : curves)
         for (const auto& p : {c.p0, c.p1, c.p2}) {
@@ -35,8 +95,7 @@ void shape_add(ShapeQueue& q, const std::string& name, Curves&& curves, const Ma
         }
     Job job;
     job.key = slughorn::Key(name);
-    if (curves.size() > 64)
-        job.info.bandsX = job.info.bandsY = (uint32_t)std::min<size_t>(curves.size() / 12, 32);
+    job.info.bandsX = job.info.bandsY = bands_for(curves.size());
     job.info.curves = std::move(curves);
     Pending pd;
     pd.key = job.key;
@@ -46,6 +105,24 @@ void shape_add(ShapeQueue& q, const std::string& name, Curves&& curves, const Ma
     pd.color = color;
     q.jobs.push_back(std::move(job));
     q.pending.push_back(std::move(pd));
+}
+
+void shape_add(ShapeQueue& q, const std::string& name, Curves&& curves, const Mat& M, uint32_t color) {
+    if (curves.empty()) return;
+    if (curves.size() < STRIP_MIN_CURVES) {
+        queue_shape(q, name, std::move(curves), M, color);
+        return;
+    }
+    std::vector<Curves> parts;
+    cut_to_fit(std::move(curves), 1, (color >> 24) == 255, 0, parts);
+    if (parts.size() == 1) {
+        queue_shape(q, name, std::move(parts[0]), M, color);
+        return;
+    }
+    // Each strip is a shape of its own, placed in order where the whole would have been.
+    q.strips += (int)parts.size();
+    for (size_t i = 0; i < parts.size(); i++)
+        queue_shape(q, name + "_" + std::to_string(i), std::move(parts[i]), M, color);
 }
 
 void strokes_flush(ShapeQueue& q) {

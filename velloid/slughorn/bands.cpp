@@ -29,12 +29,9 @@ struct Frame {
     float min, max, size;
 };
 
-// Cuts one axis into bands. lo/hi are the curves' extents on this axis, order the value the lists
-// are sorted by (largest first: the shader walks from the far end and stops early).
-void buildAxis(const Frame& f, uint32_t count, const std::vector<float>& splits, const std::vector<float>& lo,
-               const std::vector<float>& hi, const std::vector<float>& order,
-               std::vector<Atlas::BandEntry>& bands, uint8_t indirection[SLOTS]) {
-    // Boundaries snap to the slot grid so that every slot lies inside exactly one band.
+// Band boundaries along one axis: count + 1 values from the frame's start to its end. They snap
+// to the slot grid so that every slot lies inside exactly one band.
+std::vector<float> bandBounds(const Frame& f, uint32_t count, const std::vector<float>& splits) {
     std::vector<float> bound(count + 1);
     bound[0] = f.min;
     bound[count] = f.max;
@@ -42,6 +39,15 @@ void buildAxis(const Frame& f, uint32_t count, const std::vector<float>& splits,
         float frac = splits.empty() ? float(k) / float(count) : splits[k - 1];
         bound[k] = std::round(frac * SLOTS) / SLOTS * f.size + f.min;
     }
+    return bound;
+}
+
+// Cuts one axis into bands. lo/hi are the curves' extents on this axis, order the value the lists
+// are sorted by (largest first: the shader walks from the far end and stops early).
+void buildAxis(const Frame& f, uint32_t count, const std::vector<float>& splits, const std::vector<float>& lo,
+               const std::vector<float>& hi, const std::vector<float>& order,
+               std::vector<Atlas::BandEntry>& bands, uint8_t indirection[SLOTS]) {
+    std::vector<float> bound = bandBounds(f, count, splits);
 
     bands.assign(count, {});
     for (uint32_t k = 0; k < count; ++k) {
@@ -204,6 +210,35 @@ void Atlas::buildShapeBands(const Key& key, ShapeBuild& b, uint32_t bandsX, uint
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_building[key] = std::move(b);
+}
+
+uint64_t Atlas::bandDataTexels(const std::vector<Curve>& curves, uint32_t bandsX, uint32_t bandsY) {
+    const size_t n = curves.size();
+    if (n == 0) return 0;
+    const uint32_t autoCount = n < 4 ? 1 : uint32_t(std::min<size_t>(n / 2, 16));
+    const uint32_t countX = bandsX ? bandsX : autoCount, countY = bandsY ? bandsY : autoCount;
+    constexpr float INF = std::numeric_limits<float>::infinity();
+    float minX = INF, minY = INF, maxX = -INF, maxY = -INF;
+    for (const Curve& c : curves)
+        for (const Point& p : {c.p0, c.p1, c.p2}) {
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        }
+    const std::vector<float> bx = bandBounds({minX, maxX, std::max(1e-6f, maxX - minX)}, countX, {});
+    const std::vector<float> by = bandBounds({minY, maxY, std::max(1e-6f, maxY - minY)}, countY, {});
+    // A curve is listed in band k when [lo, hi] meets [bound[k], bound[k + 1]], as buildAxis lists.
+    auto spans = [](const std::vector<float>& bound, float lo, float hi) -> uint64_t {
+        const size_t count = bound.size() - 1;
+        size_t first = std::lower_bound(bound.begin() + 1, bound.end(), lo) - (bound.begin() + 1);
+        size_t last = std::upper_bound(bound.begin(), bound.begin() + count, hi) - bound.begin();
+        return last > first ? last - first : 0;
+    };
+    uint64_t texels = 64 + countX + countY;
+    for (const Curve& c : curves) {
+        texels += spans(by, std::min({c.p0.y, c.p1.y, c.p2.y}), std::max({c.p0.y, c.p1.y, c.p2.y}));
+        texels += spans(bx, std::min({c.p0.x, c.p1.x, c.p2.x}), std::max({c.p0.x, c.p1.x, c.p2.x}));
+    }
+    return texels;
 }
 
 std::pair<std::vector<float>, std::vector<float>> Atlas::computeUniformSplits(const std::vector<Curve>&,
