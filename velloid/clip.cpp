@@ -599,17 +599,18 @@ void clip_curves(const Clip& c, Curves& curves) {
 // [strips]
 // ============================================================================================
 
-void clip_cut(const Curves& in, int axis, const std::vector<double>& cuts, double overlap,
-              std::vector<Curves>& out) {
+void clip_cut(const Curves& in, int axis, const std::vector<ClipCut>& cuts, std::vector<Curves>& out) {
     std::vector<Contour> ks = contours_of(in);
     for (size_t i = 0; i <= cuts.size(); i++) {
         ClipPiece piece;
         piece.box[0] = piece.box[1] = -1e300;
         piece.box[2] = piece.box[3] = 1e300;
-        if (i < cuts.size())
-            piece.planes.push_back(axis ? ClipPlane{0, 1, cuts[i]} : ClipPlane{1, 0, cuts[i]});
+        if (i < cuts.size()) {
+            double hi = cuts[i].at;
+            piece.planes.push_back(axis ? ClipPlane{0, 1, hi} : ClipPlane{1, 0, hi});
+        }
         if (i > 0) {
-            double lo = cuts[i - 1] - overlap;
+            double lo = cuts[i - 1].at - cuts[i - 1].overlap;
             piece.planes.push_back(axis ? ClipPlane{0, -1, -lo} : ClipPlane{-1, 0, -lo});
         }
         Curves part;

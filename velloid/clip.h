@@ -90,10 +90,14 @@ void clip_segment(const Clip& c, P a, P b, std::vector<std::pair<double, double>
 // True when p lies inside the clip. Where the fill rule is unknown, inside under either rule.
 bool clip_contains(const Clip& c, P p);
 
-// Cuts closed contours into pieces along one axis (0 = x, 1 = y) at the ascending cuts:
-// piece i keeps cuts[i - 1] - overlap <= v <= cuts[i] (no lower bound for the first, no upper
-// bound for the last). Empty pieces are left out.
-void clip_cut(const Curves& in, int axis, const std::vector<double>& cuts, double overlap,
-              std::vector<Curves>& out);
+// One cut of clip_cut at `at` along the axis; the piece beyond it reaches back `overlap` across
+// it.
+struct ClipCut {
+    double at, overlap;
+};
+// Cuts closed contours into pieces along one axis (0 = x, 1 = y) at ascending cuts: piece i
+// keeps cuts[i - 1].at - cuts[i - 1].overlap <= v <= cuts[i].at (no lower bound for the first
+// piece, no upper bound for the last). Empty pieces are left out.
+void clip_cut(const Curves& in, int axis, const std::vector<ClipCut>& cuts, std::vector<Curves>& out);
 
 #endif

@@ -212,9 +212,10 @@ void Atlas::buildShapeBands(const Key& key, ShapeBuild& b, uint32_t bandsX, uint
     m_building[key] = std::move(b);
 }
 
-uint64_t Atlas::bandDataTexels(const std::vector<Curve>& curves, uint32_t bandsX, uint32_t bandsY) {
+Atlas::BandTexels Atlas::bandTexels(const std::vector<Curve>& curves, uint32_t bandsX, uint32_t bandsY) {
+    BandTexels t;
     const size_t n = curves.size();
-    if (n == 0) return 0;
+    if (n == 0) return t;
     const uint32_t autoCount = n < 4 ? 1 : uint32_t(std::min<size_t>(n / 2, 16));
     const uint32_t countX = bandsX ? bandsX : autoCount, countY = bandsY ? bandsY : autoCount;
     constexpr float INF = std::numeric_limits<float>::infinity();
@@ -233,12 +234,12 @@ uint64_t Atlas::bandDataTexels(const std::vector<Curve>& curves, uint32_t bandsX
         size_t last = std::upper_bound(bound.begin(), bound.begin() + count, hi) - bound.begin();
         return last > first ? last - first : 0;
     };
-    uint64_t texels = 64 + countX + countY;
+    t.header = 64 + countX + countY;
     for (const Curve& c : curves) {
-        texels += spans(by, std::min({c.p0.y, c.p1.y, c.p2.y}), std::max({c.p0.y, c.p1.y, c.p2.y}));
-        texels += spans(bx, std::min({c.p0.x, c.p1.x, c.p2.x}), std::max({c.p0.x, c.p1.x, c.p2.x}));
+        t.horizontal += spans(by, std::min({c.p0.y, c.p1.y, c.p2.y}), std::max({c.p0.y, c.p1.y, c.p2.y}));
+        t.vertical += spans(bx, std::min({c.p0.x, c.p1.x, c.p2.x}), std::max({c.p0.x, c.p1.x, c.p2.x}));
     }
-    return texels;
+    return t;
 }
 
 std::pair<std::vector<float>, std::vector<float>> Atlas::computeUniformSplits(const std::vector<Curve>&,
