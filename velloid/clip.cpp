@@ -25,9 +25,13 @@ const double PI = 3.14159265358979323846;
 
 bool box_empty(const double b[4]) { return b[0] > b[2] || b[1] > b[3]; }
 
-void box_add(double b[4], double x, double y) {
-    b[0] = std::fmin(b[0], x), b[1] = std::fmin(b[1], y);
-    b[2] = std::fmax(b[2], x), b[3] = std::fmax(b[3], y);
+// Plain comparisons: this runs over every point of every clipped outline, and std::fmin is a
+// library call.
+inline void box_add(double b[4], double x, double y) {
+    if (x < b[0]) b[0] = x;
+    if (x > b[2]) b[2] = x;
+    if (y < b[1]) b[1] = y;
+    if (y > b[3]) b[3] = y;
 }
 
 bool boxes_apart(const double a[4], const double b[4]) {
@@ -426,7 +430,9 @@ std::vector<Contour> contours_of(const Curves& c) {
             out.push_back({i, i, {1e300, 1e300, -1e300, -1e300}});
         Contour& k = out.back();
         k.end = i + 1;
-        for (const Pt& p : {c[i].p0, c[i].p1, c[i].p2}) box_add(k.box, p.x, p.y);
+        box_add(k.box, c[i].p0.x, c[i].p0.y);
+        box_add(k.box, c[i].p1.x, c[i].p1.y);
+        box_add(k.box, c[i].p2.x, c[i].p2.y);
     }
     return out;
 }
@@ -455,8 +461,7 @@ void clip_contour(const Curves& c, const Contour& k, const ClipPiece& piece, Cur
 // The pieces of an area are disjoint, so the sum of the contour clipped to each carries the
 // contour's winding over the whole area; the chords two neighbouring pieces add along their
 // shared edge run in opposite directions and cancel in the coverage sums.
-void clip_area_curves(const ClipArea& a, Curves& curves) {
-    std::vector<Contour> ks = contours_of(curves);
+void clip_area_curves(const ClipArea& a, const std::vector<Contour>& ks, Curves& curves) {
     Curves out;
     for (const Contour& k : ks)
         for (const ClipPiece& p : a.pieces) clip_contour(curves, k, p, out);
@@ -579,18 +584,21 @@ void clip_segment(const Clip& c, P a, P b, std::vector<std::pair<double, double>
 
 void clip_curves(const Clip& c, Curves& curves) {
     if (c.areas.empty() || curves.empty()) return;
+    std::vector<Contour> ks = contours_of(curves);
     double box[4] = {1e300, 1e300, -1e300, -1e300};
-    for (const Curve& q : curves)
-        for (const Pt& p : {q.p0, q.p1, q.p2}) box_add(box, p.x, p.y);
+    for (const Contour& k : ks) box_add(box, k.box[0], k.box[1]), box_add(box, k.box[2], k.box[3]);
     ClipSide s = clip_box_side(c, box);
     if (s == ClipSide::Inside) return;
     if (s == ClipSide::Outside) {
         curves.clear();
         return;
     }
+    bool first = true;
     for (const auto& a : c.areas) {
         if (area_box_side(*a, box) == ClipSide::Inside) continue;
-        clip_area_curves(*a, curves);
+        if (!first) ks = contours_of(curves);
+        clip_area_curves(*a, ks, curves);
+        first = false;
         if (curves.empty()) return;
     }
 }

@@ -218,26 +218,38 @@ Atlas::BandTexels Atlas::bandTexels(const std::vector<Curve>& curves, uint32_t b
     if (n == 0) return t;
     const uint32_t autoCount = n < 4 ? 1 : uint32_t(std::min<size_t>(n / 2, 16));
     const uint32_t countX = bandsX ? bandsX : autoCount, countY = bandsY ? bandsY : autoCount;
-    constexpr float INF = std::numeric_limits<float>::infinity();
-    float minX = INF, minY = INF, maxX = -INF, maxY = -INF;
-    for (const Curve& c : curves)
-        for (const Point& p : {c.p0, c.p1, c.p2}) {
-            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
-        }
-    const std::vector<float> bx = bandBounds({minX, maxX, std::max(1e-6f, maxX - minX)}, countX, {});
-    const std::vector<float> by = bandBounds({minY, maxY, std::max(1e-6f, maxY - minY)}, countY, {});
-    // A curve is listed in band k when [lo, hi] meets [bound[k], bound[k + 1]], as buildAxis lists.
-    auto spans = [](const std::vector<float>& bound, float lo, float hi) -> uint64_t {
-        const size_t count = bound.size() - 1;
-        size_t first = std::lower_bound(bound.begin() + 1, bound.end(), lo) - (bound.begin() + 1);
-        size_t last = std::upper_bound(bound.begin(), bound.begin() + count, hi) - bound.begin();
-        return last > first ? last - first : 0;
+    // Plain comparisons throughout: this runs over every curve of every large shape.
+    auto lo3 = [](float a, float b, float c) { return a < b ? (a < c ? a : c) : (b < c ? b : c); };
+    auto hi3 = [](float a, float b, float c) { return a > b ? (a > c ? a : c) : (b > c ? b : c); };
+    float minX = lo3(curves[0].p0.x, curves[0].p1.x, curves[0].p2.x), maxX = minX;
+    float minY = lo3(curves[0].p0.y, curves[0].p1.y, curves[0].p2.y), maxY = minY;
+    for (const Curve& c : curves) {
+        float x0 = lo3(c.p0.x, c.p1.x, c.p2.x), x1 = hi3(c.p0.x, c.p1.x, c.p2.x);
+        float y0 = lo3(c.p0.y, c.p1.y, c.p2.y), y1 = hi3(c.p0.y, c.p1.y, c.p2.y);
+        if (x0 < minX) minX = x0;
+        if (x1 > maxX) maxX = x1;
+        if (y0 < minY) minY = y0;
+        if (y1 > maxY) maxY = y1;
+    }
+    const Frame fx{minX, maxX, std::max(1e-6f, maxX - minX)}, fy{minY, maxY, std::max(1e-6f, maxY - minY)};
+    const std::vector<float> bx = bandBounds(fx, countX, {}), by = bandBounds(fy, countY, {});
+    // A curve is listed in band k when [lo, hi] meets [bound[k], bound[k + 1]], as buildAxis
+    // lists. The bands are near-uniform: guess from the position, then settle on the bounds.
+    auto spans = [](const Frame& f, const std::vector<float>& bound, float lo, float hi) -> uint64_t {
+        const int count = int(bound.size()) - 1;
+        const float scale = float(count) / f.size;
+        int first = std::clamp(int((lo - f.min) * scale), 0, count - 1);
+        while (first > 0 && bound[first] >= lo) --first;  // smallest k with bound[k + 1] >= lo
+        while (first < count - 1 && bound[first + 1] < lo) ++first;
+        int last = std::clamp(int((hi - f.min) * scale), 0, count - 1);
+        while (last < count - 1 && bound[last + 1] <= hi) ++last;  // largest k with bound[k] <= hi
+        while (last > 0 && bound[last] > hi) --last;
+        return last >= first ? uint64_t(last - first + 1) : 0;
     };
     t.header = 64 + countX + countY;
     for (const Curve& c : curves) {
-        t.horizontal += spans(by, std::min({c.p0.y, c.p1.y, c.p2.y}), std::max({c.p0.y, c.p1.y, c.p2.y}));
-        t.vertical += spans(bx, std::min({c.p0.x, c.p1.x, c.p2.x}), std::max({c.p0.x, c.p1.x, c.p2.x}));
+        t.horizontal += spans(fy, by, lo3(c.p0.y, c.p1.y, c.p2.y), hi3(c.p0.y, c.p1.y, c.p2.y));
+        t.vertical += spans(fx, bx, lo3(c.p0.x, c.p1.x, c.p2.x), hi3(c.p0.x, c.p1.x, c.p2.x));
     }
     return t;
 }
