@@ -572,6 +572,15 @@ void clip_segment(const Clip& c, P a, P b, std::vector<std::pair<double, double>
         if (!clip_contains(c, a)) out.clear();
         return;
     }
+    if (c.areas.size() == 1 && c.areas[0]->exact && c.areas[0]->pieces.size() == 1) {
+        // The common clip, one convex piece: no lists to allocate (images ask once a row).
+        double t0, t1;
+        if (!piece_segment(c.areas[0]->pieces[0], a, b, &t0, &t1))
+            out.clear();
+        else
+            out[0] = {t0, t1};
+        return;
+    }
     for (const auto& area : c.areas) {
         out = intersect(out, area_segment(*area, a, b));
         if (out.empty()) return;

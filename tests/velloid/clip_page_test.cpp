@@ -187,6 +187,12 @@ TEST(ClipRender, ClippedPagesDrawAsPdfiumDrawsThem) {
          "40 40 120 120 re W n 0 0 0 RG 3 w 2 J 10 20 m 190 150 l S 10 100 m 190 100 l 190 60 l S "
          "1 0 0 RG 1 J [9 5] 0 d 10 60 m 190 180 l S",
          true, 1, 0, 0, 0},
+        // The curved stroke waits in the stroke batch when the straight white line comes; the
+        // line must still land above it.
+        {"a line above a batched stroke, clipped",
+         "20 20 160 160 re W n 0.5 G 12 w 70 100 m 90 103 110 97 130 100 c S 1 1 1 RG 3 w 0 100 m 200 100 l "
+         "S",
+         true, 1, 0, 0, 0},
         {"clipped fill of curves in a diamond",
          "100 10 m 190 100 l 100 190 l 10 100 l h W n 0 0.6 0 rg 100 20 m 160 20 180 80 180 100 c "
          "180 160 120 180 100 180 c 40 180 20 120 20 100 c 20 40 60 20 100 20 c f",
