@@ -18,9 +18,9 @@ using Pt = slughorn::Atlas::Point;
 // Closer to a clip edge than this (points) counts as on it: curve points are floats, and a fill
 // that ends exactly on its clip edge must not grow slivers from rounding.
 const double EDGE_EPS = 1e-4;
-// A path with more edges keeps its bounding box: the trapezoid decomposition is quadratic in
-// the edges (their crossings), and such clips are rare.
-const size_t MAX_EDGES = 2048;
+// A path with more edges keeps its bounding box, for outlines and points alike: finding the
+// edges' crossings is quadratic in them, and a point test walks them all.
+const size_t MAX_EDGES = 1024;
 const double PI = 3.14159265358979323846;
 
 bool box_empty(const double b[4]) { return b[0] > b[2] || b[1] > b[3]; }
@@ -238,7 +238,7 @@ bool piece_contains(const ClipPiece& p, P q) {
 }
 
 bool area_contains(const ClipArea& a, P q) {
-    if (!a.exact) return winding(a.edges, q) != 0;
+    if (!a.exact && !a.edges.empty()) return winding(a.edges, q) != 0;
     for (const ClipPiece& p : a.pieces)
         if (piece_contains(p, q)) return true;
     return false;
@@ -314,7 +314,7 @@ Intervals area_segment_by_winding(const ClipArea& a, P p, P q) {
 }
 
 Intervals area_segment(const ClipArea& a, P p, P q) {
-    if (!a.exact) return area_segment_by_winding(a, p, q);
+    if (!a.exact && !a.edges.empty()) return area_segment_by_winding(a, p, q);
     Intervals iv;
     for (const ClipPiece& piece : a.pieces) {
         double t0, t1;
@@ -492,11 +492,13 @@ ClipArea clip_area_from_paths(const std::vector<std::vector<P>>& subpaths) {
         if (make_convex_ccw(pts)) a.pieces.push_back(piece_from(std::move(pts)));
     }
     if (a.pieces.empty()) {
-        if (a.edges.size() / 2 > MAX_EDGES || !trapezoids(a.edges, a.pieces)) {
+        bool tooLarge = a.edges.size() / 2 > MAX_EDGES;
+        if (tooLarge || !trapezoids(a.edges, a.pieces)) {
             a.pieces.clear();
             a.exact = false;
             double b[4] = {1e300, 1e300, -1e300, -1e300};
             for (const P& p : a.edges) box_add(b, p.x, p.y);
+            if (tooLarge) a.edges.clear();  // points too go by the box
             a.pieces.push_back(piece_from({{b[0], b[1]}, {b[2], b[1]}, {b[2], b[3]}, {b[0], b[3]}}));
         }
     }
@@ -530,6 +532,8 @@ std::shared_ptr<const ClipArea> clip_cache_area(ClipCache& cache,
 }
 
 void clip_add(Clip& c, std::shared_ptr<const ClipArea> a) {
+    for (const auto& have : c.areas)
+        if (have == a) return;  // a form and its objects often repeat the same clip
     c.box[0] = std::fmax(c.box[0], a->box[0]), c.box[1] = std::fmax(c.box[1], a->box[1]);
     c.box[2] = std::fmin(c.box[2], a->box[2]), c.box[3] = std::fmin(c.box[3], a->box[3]);
     c.areas.push_back(std::move(a));

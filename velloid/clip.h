@@ -41,7 +41,8 @@ struct ClipPiece {
 // What one clip path keeps.
 struct ClipArea {
     std::vector<ClipPiece> pieces;  // disjoint; none: nothing is kept
-    std::vector<P> edges;           // the flattened path, two end points an edge (point tests)
+    std::vector<P> edges;           // the flattened path, two end points an edge (point tests);
+                                    // none when the path is too large to test against
     double box[4] = {1e300, 1e300, -1e300, -1e300};
     bool exact = true;  // false: the bounding box stands in for the path
 };

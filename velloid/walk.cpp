@@ -37,7 +37,9 @@ static void clip_subpaths(FPDF_CLIPPATH cp, int index, const Mat& parent, std::v
     }
 }
 
-// The clip of obj: outer narrowed by obj's own clip paths. False when obj has none.
+// The clip of obj: outer narrowed by obj's own clip paths. False when obj has none. PDFium hands
+// out only the path part of a clip: glyphs that clip (text render modes 4 to 7) do not narrow it,
+// so what they would hide is drawn.
 static bool read_clip(ClipCache& cache, FPDF_PAGEOBJECT obj, const Mat& parent, const Clip& outer,
                       Clip& out) {
     FPDF_CLIPPATH cp = FPDFPageObj_GetClipPath(obj);

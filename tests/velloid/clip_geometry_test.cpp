@@ -109,6 +109,16 @@ double pieces_area(const ClipArea& a) {
 const Path L_SHAPE = {{0, 0}, {100, 0}, {100, 40}, {40, 40}, {40, 100}, {0, 100}};
 const Path DIAMOND = {{50, 0}, {100, 50}, {50, 100}, {0, 50}};
 
+// A star of n points between radii 40 and 50 around (50, 50): not convex.
+Path star(int n) {
+    Path p;
+    for (int i = 0; i < n; i++) {
+        double a = 2 * std::numbers::pi * i / n, r = i % 2 ? 40 : 50;
+        p.push_back({50 + r * std::cos(a), 50 + r * std::sin(a)});
+    }
+    return p;
+}
+
 bool in_l(double x, double y) { return x >= 0 && x <= 100 && y >= 0 && y <= 100 && (x <= 40 || y <= 40); }
 bool in_diamond(double x, double y) { return std::fabs(x - 50) + std::fabs(y - 50) <= 50; }
 
@@ -136,6 +146,8 @@ TEST(ClipAreas, PiecesCoverWhatThePathKeeps) {
         // Nested squares turning the same way wind twice inside: even-odd keeps a hole there,
         // nonzero does not, and PDFium does not say which.
         {"same turn nested: by box", {rect_path(0, 0, 30, 30), rect_path(10, 10, 20, 20)}, false, 1, 900},
+        {"a star of 40 points: trapezoids", {star(40)}, true, 0, -1},
+        {"a star of 2000 points is too large: its box", {star(2000)}, false, 1, 10000},
         {"a line keeps nothing", {{{0, 0}, {10, 10}}}, true, 0, 0},
         {"no area keeps nothing", {{{0, 0}, {10, 10}, {20, 20}}}, true, 0, 0},
     };
@@ -143,7 +155,12 @@ TEST(ClipAreas, PiecesCoverWhatThePathKeeps) {
         ClipArea a = clip_area_from_paths(c.subpaths);
         EXPECT_EQ(a.exact, c.exact) << c.what;
         if (c.pieces) EXPECT_EQ(a.pieces.size(), c.pieces) << c.what;
-        EXPECT_NEAR(pieces_area(a), c.area, 1e-6) << c.what;
+        double polygonArea = 0;  // area < 0: the one sub-path's own area
+        for (size_t i = 0; i < c.subpaths[0].size(); i++) {
+            const P &u = c.subpaths[0][i], &v = c.subpaths[0][(i + 1) % c.subpaths[0].size()];
+            polygonArea += (u.x * v.y - v.x * u.y) / 2;
+        }
+        EXPECT_NEAR(pieces_area(a), c.area < 0 ? polygonArea : c.area, 1e-6) << c.what;
     }
 }
 

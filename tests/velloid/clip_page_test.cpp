@@ -106,6 +106,19 @@ int stat_after(const char* label) {
 // A 200 x 200 uniform grey image drawn on the unit square (one texel a pixel at 1 px/pt).
 std::string grey_image() { return "BI /W 200 /H 200 /CS /G /BPC 8 ID " + std::string(40000, '\x50') + " EI"; }
 
+// A clip path: a star of n points between radii 50 and 95 around (100, 100).
+std::string star_clip(int n) {
+    std::string s;
+    char buf[64];
+    for (int i = 0; i < n; i++) {
+        double a = 2 * M_PI * i / n + 0.1, r = i % 2 ? 50 : 95;
+        snprintf(buf, sizeof buf, "%.3f %.3f %s ", 100 + r * std::cos(a), 100 + r * std::sin(a),
+                 i ? "l" : "m");
+        s += buf;
+    }
+    return s + "h W n ";
+}
+
 // A star of n points around (100, 100): a fill of n straight segments.
 std::string star_fill(int n) {
     std::string s = "0 0.4 0 rg ";
@@ -164,6 +177,7 @@ TEST(ClipRender, ClippedPagesDrawAsPdfiumDrawsThem) {
          0, 0},
         {"non-convex clip (an L)", "20 20 m 180 20 l 180 80 l 80 80 l 80 180 l 20 180 l h W n " + everything,
          false, 1, 0, 0, 0},
+        {"non-convex clip (a 12-point star)", star_clip(12) + everything, false, 1, 0, 0, 0},
         {"two clip paths in turn",
          "20 20 160 160 re W n 100 0 m 200 100 l 100 200 l 0 100 l h W n " + everything, false, 2, 0, 0, 0},
         // Even-odd (W*) leaves a hole PDFium does not draw in; the box draws it. Outside the hole
