@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "build_scratch.h"
+#include "clip_stage.h"
 #include "lines.h"
+#include "shape_queue.h"
 #include "state.h"
 #include "strokes.h"
 
@@ -113,8 +115,19 @@ void lines_from_stroke(BuildScratch& s, const std::vector<PathSeg>& segs, double
                        uint32_t rgb) {
     size_t before = s.lines.size();
     line_records(segs, width, cap, join, rgb, s.lines);
+    if (s.clip) clip_stage_lines(*s.clip, s.lines, before);
     size_t added = s.lines.size() - before;
     if (!added) return;
+    // Opaque strokes painted before these lines may still wait in the stroke batch, which would
+    // then be placed above them: flush it when the two can overlap.
+    const double* bb = s.queue.batchBox;
+    for (size_t i = before; i < s.lines.size() && !s.queue.batch.empty(); i++) {
+        const VelloidLine& l = s.lines[i];
+        double r = l.w;  // half the width, and square caps reach further along the diagonal
+        if (std::fmin(l.x0, l.x1) - r <= bb[2] && std::fmax(l.x0, l.x1) + r >= bb[0] &&
+            std::fmin(l.y0, l.y1) - r <= bb[3] && std::fmax(l.y0, l.y1) + r >= bb[1])
+            strokes_flush(s.queue);
+    }
     s.linePaintPos.insert(s.linePaintPos.end(), added, (uint32_t)s.queue.pending.size());
     s.nStrokes++;
     s.nLines += (int)added;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "build_scratch.h"
+#include "clip_stage.h"
 #include "dashes.h"
 #include "glyphs.h"
 #include "images.h"
@@ -46,6 +47,8 @@ void BuildScratch::clear() {
     lines.clear();
     linePaintPos.clear();
     dashCands.clear();
+    clips = ClipCache();
+    clip = nullptr;
     pageMat = Mat();
     pageW = pageH = 0;
     nLines = nFills = nStrokes = nGlyphs = nShadings = nEvenOdd = 0;
@@ -182,14 +185,31 @@ static VelloidInst inst_from(const Pending& pd, const slughorn::Atlas::ShapeBuil
     return in;
 }
 
-// The walk's device for a page build: every callback writes the scratch it is handed.
-static void build_path(void* ctx, FPDF_PAGEOBJECT obj, const Mat& m) {
-    paths_process(*(BuildScratch*)ctx, obj, m);
+// The walk's device for a page build: every callback writes the scratch it is handed. Paths clip
+// their outlines as they make them; text and images are clipped once their stage has run.
+static void build_path(void* ctx, FPDF_PAGEOBJECT obj, const Mat& m, const Clip& clip) {
+    BuildScratch& s = *(BuildScratch*)ctx;
+    s.clip = clip_is_none(clip) ? nullptr : &clip;
+    paths_process(s, obj, m);
+    s.clip = nullptr;
 }
-static void build_image(void* ctx, FPDF_PAGEOBJECT obj, const Mat& m) {
-    images_process(*(BuildScratch*)ctx, obj, m);
+static void build_image(void* ctx, FPDF_PAGEOBJECT obj, const Mat& m, const Clip& clip) {
+    BuildScratch& s = *(BuildScratch*)ctx;
+    size_t from = s.images.size();
+    images_process(s, obj, m);
+    if (!clip_is_none(clip)) clip_stage_images(s, clip, from);
 }
-static void build_text(void* ctx, FPDF_PAGEOBJECT obj) { glyphs_process(*(BuildScratch*)ctx, obj); }
+static void build_text(void* ctx, FPDF_PAGEOBJECT obj, const Clip& clip) {
+    BuildScratch& s = *(BuildScratch*)ctx;
+    if (clip_is_none(clip)) {
+        glyphs_process(s, obj);
+        return;
+    }
+    strokes_flush(s.queue);  // so that only this object's characters follow `from`
+    size_t from = s.queue.pending.size();
+    glyphs_process(s, obj);
+    clip_stage_placements(s, clip, from);
+}
 static void build_shading(void* ctx, FPDF_PAGEOBJECT) { ((BuildScratch*)ctx)->nShadings++; }
 
 BuiltRef page_build(int index) {
@@ -213,11 +233,12 @@ BuiltRef page_build(int index) {
     text_index_build(s);
 
     double t1 = now_ms();
-    const WalkDevice dev = {&s, build_path, build_image, build_text, build_shading};
+    const WalkDevice dev = {&s, build_path, build_image, build_text, build_shading, &s.clips};
+    const Clip unclipped;
     int n = FPDFPage_CountObjects(s.page);
     for (int i = 0; i < n; i++) {
         FPDF_PAGEOBJECT obj = FPDFPage_GetObject(s.page, i);
-        if (obj) walk_object(dev, obj, s.pageMat, 0);
+        if (obj) walk_object(dev, obj, s.pageMat, unclipped, 0);
     }
     strokes_flush(s.queue);
     text_raster_build(s);
@@ -251,10 +272,10 @@ BuiltRef page_build(int index) {
     char stats[256];
     snprintf(stats, sizeof stats,
              "%zu instances + %d lines (%d fills, %d strokes, %d glyphs); %zu images, skipped: %d "
-             "shadings; %d even-odd fills drawn nonzero; ms: load+text %.0f, walk %.0f, atlas "
-             "%.0f, insts %.0f",
+             "shadings; %d even-odd fills drawn nonzero; clip paths %d exact, %d by box; %d strips; "
+             "ms: load+text %.0f, walk %.0f, atlas %.0f, insts %.0f",
              s.insts.size(), s.nLines, s.nFills, s.nStrokes, s.nGlyphs, s.images.size(), s.nShadings,
-             s.nEvenOdd, t1 - t0, t2 - t1, t3 - t2, t4 - t3);
+             s.nEvenOdd, s.clips.exact, s.clips.byBox, s.queue.strips, t1 - t0, t2 - t1, t3 - t2, t4 - t3);
     if (s.text) FPDFText_ClosePage(s.text);
     s.text = nullptr;
     FPDF_ClosePage(s.page);

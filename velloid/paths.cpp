@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "build_scratch.h"
+#include "clip_stage.h"
 #include "lines.h"
 #include "outline.h"
 #include "path_seg.h"
@@ -71,7 +72,9 @@ void paths_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& M) {
         mat_apply(M, x, y, &g.x, &g.y);
         segs.push_back(g);
     }
+    SnapMark mark = clip_stage_mark(s);
     snap_collect_path(s, segs, fillMode != 0, stroked != 0);
+    if (s.clip) clip_stage_snap(s, *s.clip, mark);
 
     unsigned fr = 0, fg = 0, fb = 0, fa = 0, sr = 0, sgc = 0, sb = 0, sa = 0;
     bool doFill = fillMode != 0 && FPDFPageObj_GetFillColor(obj, &fr, &fg, &fb, &fa) && fa != 0;
@@ -84,6 +87,7 @@ void paths_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& M) {
     bool strokeAsLines = false;
     try {
         if (doFill) outline_from_segments(segs, FILL_TOLERANCE, fillC);
+        if (doFill && s.clip) clip_curves(*s.clip, fillC);
         if (doStroke) {
             double det = std::sqrt(std::fabs(M.a * M.d - M.b * M.c));
             float w = 1;
@@ -114,6 +118,7 @@ void paths_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& M) {
                             strokePolyline(strokeC, std::move(piece), false, st);
                     }
                 }
+                if (s.clip) clip_curves(*s.clip, strokeC);
             }
         }
     } catch (const std::exception&) {

@@ -17,6 +17,7 @@ typedef struct fpdf_textpage_t__* FPDF_TEXTPAGE;
 typedef struct fpdf_font_t__* FPDF_FONT;
 typedef struct fpdf_glyphpath_t__* FPDF_GLYPHPATH;
 typedef struct fpdf_bitmap_t__* FPDF_BITMAP;
+typedef struct fpdf_clippath_t__* FPDF_CLIPPATH;
 
 typedef int FPDF_BOOL;
 typedef unsigned long FPDF_DWORD;  // 64-bit on this platform
@@ -95,6 +96,14 @@ FPDF_BOOL FPDFPageObj_SetMatrix(FPDF_PAGEOBJECT obj, const FS_MATRIX* matrix);
 FPDF_BOOL FPDFPageObj_GetIsActive(FPDF_PAGEOBJECT obj, FPDF_BOOL* active);
 FPDF_BOOL FPDFPageObj_SetIsActive(FPDF_PAGEOBJECT obj, FPDF_BOOL active);
 FPDF_BOOL FPDFPageObj_HasTransparency(FPDF_PAGEOBJECT obj);
+
+// clip paths (fpdf_transformpage.h). An object's clip path is in the space its parent's content
+// draws in: page user space for objects of the page, the form's space (its /Matrix applied) for
+// objects of a form. The handle belongs to the object; CountPaths is -1 when there is no clip.
+FPDF_CLIPPATH FPDFPageObj_GetClipPath(FPDF_PAGEOBJECT obj);
+int FPDFClipPath_CountPaths(FPDF_CLIPPATH clip);
+int FPDFClipPath_CountPathSegments(FPDF_CLIPPATH clip, int path_index);
+FPDF_PATHSEGMENT FPDFClipPath_GetPathSegment(FPDF_CLIPPATH clip, int path_index, int segment_index);
 
 // paths
 int FPDFPath_CountSegments(FPDF_PAGEOBJECT path);

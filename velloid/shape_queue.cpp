@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "clip.h"
+
 static const size_t BATCH_MAX_CURVES = 600;
 static const double BATCH_MAX_EXTENT = 150;  // points
 
@@ -14,13 +16,96 @@ void shape_queue_clear(ShapeQueue& q) {
     q.batchBox[0] = q.batchBox[1] = 1e30;
     q.batchBox[2] = q.batchBox[3] = -1e30;
     q.shapeNames = 0;
+    q.strips = 0;
 }
 
 std::string shape_name(ShapeQueue& q, char prefix) { return prefix + std::to_string(q.shapeNames++); }
 
+// The band counts a shape of n curves gets: the automatic ones of the atlas up to 64 curves, then
+// about a dozen curves a band, at most 32.
+static uint32_t bands_for(size_t n) { return n > 64 ? (uint32_t)std::min<size_t>(n / 12, 32) : 0; }
+
+// Band data a shape may span: its band headers hold 16-bit offsets. Strips aim below half of it,
+// so that a strip rarely needs cutting again.
+static const uint64_t BAND_TEXELS_MAX = 65535;
+static const uint64_t STRIP_TEXELS = 30000;
+// A curve is listed in at most 32 bands per axis, so no shape below this many can overflow.
+static const size_t STRIP_MIN_CURVES = BAND_TEXELS_MAX / 66;
+static const int STRIP_MAX_DEPTH = 6;
+// Where a cut crosses the fill, the antialiased cut edges of two abutting strips leave a faint
+// seam (coverage 1 - (1 - a)(1 - b) < 1 where a + b = 1). Opaque strips therefore overlap by this
+// much (points): an opaque fill painted twice is painted once, and the seam is hidden wherever a
+// point is at least a quarter pixel wide. A cut through a gap of the fill (between the bars of a
+// hatch) crosses nothing and needs neither: cuts move into such a gap when one lies near.
+static const double STRIP_OVERLAP = 4;
+
+// The gaps along one axis that no curve's extent reaches (control points included).
+static std::vector<std::pair<float, float>> gaps_of(const Curves& curves, int axis) {
+    std::vector<std::pair<float, float>> ext, gaps;
+    ext.reserve(curves.size());
+    for (const auto& c : curves) {
+        float a = axis ? c.p0.y : c.p0.x, b = axis ? c.p1.y : c.p1.x, d = axis ? c.p2.y : c.p2.x;
+        ext.push_back({std::fmin(a, std::fmin(b, d)), std::fmax(a, std::fmax(b, d))});
+    }
+    std::sort(ext.begin(), ext.end());
+    float reach = ext.empty() ? 0 : ext[0].second;
+    for (const auto& [lo, hi] : ext) {
+        if (lo > reach) gaps.push_back({reach, lo});
+        reach = std::fmax(reach, hi);
+    }
+    return gaps;
+}
+
+// A shape whose band data would overflow is cut into strips, each cut at an equal share of the
+// curves, and strips that still overflow are cut again. Horizontal strips, unless tall curves
+// dominate (a hatch of vertical bars): those cross every horizontal strip and list in every
+// horizontal band of each, so only vertical strips divide them.
+static void cut_to_fit(Curves&& curves, bool opaque, int depth, std::vector<Curves>& out) {
+    slughorn::Atlas::BandTexels texels;
+    if (curves.size() >= STRIP_MIN_CURVES)
+        texels = slughorn::Atlas::bandTexels(curves, bands_for(curves.size()), bands_for(curves.size()));
+    if (texels.total() <= BAND_TEXELS_MAX || depth >= STRIP_MAX_DEPTH) {
+        out.push_back(std::move(curves));
+        return;
+    }
+    int axis = texels.horizontal > texels.vertical ? 0 : 1;
+    size_t k = std::min<uint64_t>(64, (texels.total() + STRIP_TEXELS - 1) / STRIP_TEXELS);
+    std::vector<float> mids;
+    mids.reserve(curves.size());
+    float lo = 1e30f, hi = -1e30f;
+    for (const auto& c : curves) {
+        float a = axis ? c.p0.y : c.p0.x, b = axis ? c.p2.y : c.p2.x;
+        mids.push_back((a + b) / 2);
+        lo = std::fmin(lo, std::fmin(a, b)), hi = std::fmax(hi, std::fmax(a, b));
+    }
+    std::sort(mids.begin(), mids.end());
+    std::vector<std::pair<float, float>> gaps = gaps_of(curves, axis);
+    std::vector<ClipCut> cuts;
+    double window = (hi - lo) / (2.0 * k);  // how far a cut may move to reach a gap
+    for (size_t i = 1; i < k; i++) {
+        ClipCut cut{mids[mids.size() * i / k], opaque ? STRIP_OVERLAP : 0};
+        double best = window;
+        for (const auto& [g0, g1] : gaps) {
+            double m = (g0 + g1) / 2.0;
+            if (std::fabs(m - cut.at) < best) best = std::fabs(m - cut.at), cut = {m, 0};
+        }
+        if (cut.at > lo && cut.at < hi && (cuts.empty() || cut.at > cuts.back().at)) cuts.push_back(cut);
+    }
+    // An overlap stays within the strip before it.
+    for (size_t i = 0; i < cuts.size(); i++)
+        cuts[i].overlap = std::fmin(cuts[i].overlap, (cuts[i].at - (i ? cuts[i - 1].at : lo)) / 2);
+    std::vector<Curves> parts;
+    clip_cut(curves, axis, cuts, parts);
+    if (parts.size() < 2) {  // nothing to cut at: the shape stays whole (and is refused)
+        out.push_back(std::move(curves));
+        return;
+    }
+    for (Curves& p : parts) cut_to_fit(std::move(p), opaque, depth + 1, out);
+}
+
 // Stored around its own centre: float curves near the origin keep their precision on a large page.
-void shape_add(ShapeQueue& q, const std::string& name, Curves&& curves, const Mat& M, uint32_t color) {
-    if (curves.empty()) return;
+static void queue_shape(ShapeQueue& q, const std::string& name, Curves&& curves, const Mat& M,
+                        uint32_t color) {
     double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
     for (const auto& c : curves)
         for (const auto& p : {c.p0, c.p1, c.p2}) {
@@ -35,8 +120,7 @@ void shape_add(ShapeQueue& q, const std::string& name, Curves&& curves, const Ma
         }
     Job job;
     job.key = slughorn::Key(name);
-    if (curves.size() > 64)
-        job.info.bandsX = job.info.bandsY = (uint32_t)std::min<size_t>(curves.size() / 12, 32);
+    job.info.bandsX = job.info.bandsY = bands_for(curves.size());
     job.info.curves = std::move(curves);
     Pending pd;
     pd.key = job.key;
@@ -46,6 +130,24 @@ void shape_add(ShapeQueue& q, const std::string& name, Curves&& curves, const Ma
     pd.color = color;
     q.jobs.push_back(std::move(job));
     q.pending.push_back(std::move(pd));
+}
+
+void shape_add(ShapeQueue& q, const std::string& name, Curves&& curves, const Mat& M, uint32_t color) {
+    if (curves.empty()) return;
+    if (curves.size() < STRIP_MIN_CURVES) {
+        queue_shape(q, name, std::move(curves), M, color);
+        return;
+    }
+    std::vector<Curves> parts;
+    cut_to_fit(std::move(curves), (color >> 24) == 255, 0, parts);
+    if (parts.size() == 1) {
+        queue_shape(q, name, std::move(parts[0]), M, color);
+        return;
+    }
+    // Each strip is a shape of its own, placed in order where the whole would have been.
+    q.strips += (int)parts.size();
+    for (size_t i = 0; i < parts.size(); i++)
+        queue_shape(q, name + "_" + std::to_string(i), std::move(parts[i]), M, color);
 }
 
 void strokes_flush(ShapeQueue& q) {

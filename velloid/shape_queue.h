@@ -32,6 +32,7 @@ struct ShapeQueue {
     uint32_t batchColor = 0;
     double batchBox[4] = {1e30, 1e30, -1e30, -1e30};
     int shapeNames = 0;
+    int strips = 0;  // strips made of shapes too large for their band headers
 };
 
 void shape_queue_clear(ShapeQueue& q);
@@ -40,7 +41,8 @@ void shape_queue_clear(ShapeQueue& q);
 // the packing order, which sorts by key) do not depend on which shapes survive.
 std::string shape_name(ShapeQueue& q, char prefix);
 
-// Queues one shape (stored around its centre) with its band job and placement.
+// Queues one shape (stored around its centre) with its band job and placement. A shape whose
+// band data would overflow the band headers is cut into strips, each queued as a shape.
 void shape_add(ShapeQueue& q, const std::string& name, Curves&& curves, const Mat& M, uint32_t color);
 
 // Emits the stroke batch as one shape. Anything painted over strokes flushes first, so the

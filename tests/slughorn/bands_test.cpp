@@ -195,3 +195,36 @@ TEST(Bands, ShapeFarFromItsOriginWarnsButIsKept) {
             EXPECT_EQ(err, "");
     }
 }
+
+// The band texels foreseen before a build (so an oversized shape can be cut up in advance) are
+// the texels the build lays out: header block, horizontal lists, vertical lists.
+TEST(Bands, BandTexelsForeseeTheBuild) {
+    Curves bars;  // long thin bars: every long edge lies in every vertical band
+    for (int i = 0; i < 50; ++i) bars = concat(bars, rect(0, float(i) * 2, 300, float(i) * 2 + 1));
+    Curves onBounds = rect(0, 0, 32, 32);  // edges on band boundaries: listed in both bands
+    struct Case {
+        const char* name;
+        Curves curves;
+        uint32_t bandsX, bandsY;
+    } cases[] = {
+        {"automatic bands", segments(40), 0, 0},
+        {"one curve", segments(1), 0, 0},
+        {"circle, 12 bands", circle(5, 7, 30, true, 64), 12, 12},
+        {"bars, 16 by 32 bands", bars, 16, 32},
+        {"edges on boundaries", concat(onBounds, segments(32)), 32, 32},
+    };
+    for (const Case& c : cases) {
+        Atlas atlas(8192);
+        atlas.addShape(Key(1), info(c.curves, c.bandsX, c.bandsY));
+        const Atlas::ShapeBuild* b = atlas.findShape(Key(1));
+        ASSERT_NE(b, nullptr) << c.name;
+        uint64_t h = 0, v = 0;
+        for (const auto& band : b->hBands) h += band.count;
+        for (const auto& band : b->vBands) v += band.count;
+        Atlas::BandTexels t = Atlas::bandTexels(c.curves, c.bandsX, c.bandsY);
+        EXPECT_EQ(t.header, 64 + b->hBands.size() + b->vBands.size()) << c.name;
+        EXPECT_EQ(t.horizontal, h) << c.name;
+        EXPECT_EQ(t.vertical, v) << c.name;
+    }
+    EXPECT_EQ(Atlas::bandTexels({}, 0, 0).total(), 0u);
+}

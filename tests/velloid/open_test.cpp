@@ -51,7 +51,8 @@ TEST(Open, StatisticsLineHasItsFixedFormat) {
     std::string s = velloid_stats();
     EXPECT_TRUE(std::regex_match(
         s, std::regex("\\d+ instances \\+ 0 lines \\(0 fills, 0 strokes, 5 glyphs\\); 0 images, "
-                      "skipped: 0 shadings; 0 even-odd fills drawn nonzero; ms: load\\+text \\d+, "
+                      "skipped: 0 shadings; 0 even-odd fills drawn nonzero; clip paths 0 exact, 0 by "
+                      "box; 0 strips; ms: load\\+text \\d+, "
                       "walk \\d+, atlas \\d+, insts \\d+")))
         << s;
     EXPECT_LE(s.size(), 255u);

@@ -29,12 +29,9 @@ struct Frame {
     float min, max, size;
 };
 
-// Cuts one axis into bands. lo/hi are the curves' extents on this axis, order the value the lists
-// are sorted by (largest first: the shader walks from the far end and stops early).
-void buildAxis(const Frame& f, uint32_t count, const std::vector<float>& splits, const std::vector<float>& lo,
-               const std::vector<float>& hi, const std::vector<float>& order,
-               std::vector<Atlas::BandEntry>& bands, uint8_t indirection[SLOTS]) {
-    // Boundaries snap to the slot grid so that every slot lies inside exactly one band.
+// Band boundaries along one axis: count + 1 values from the frame's start to its end. They snap
+// to the slot grid so that every slot lies inside exactly one band.
+std::vector<float> bandBounds(const Frame& f, uint32_t count, const std::vector<float>& splits) {
     std::vector<float> bound(count + 1);
     bound[0] = f.min;
     bound[count] = f.max;
@@ -42,6 +39,15 @@ void buildAxis(const Frame& f, uint32_t count, const std::vector<float>& splits,
         float frac = splits.empty() ? float(k) / float(count) : splits[k - 1];
         bound[k] = std::round(frac * SLOTS) / SLOTS * f.size + f.min;
     }
+    return bound;
+}
+
+// Cuts one axis into bands. lo/hi are the curves' extents on this axis, order the value the lists
+// are sorted by (largest first: the shader walks from the far end and stops early).
+void buildAxis(const Frame& f, uint32_t count, const std::vector<float>& splits, const std::vector<float>& lo,
+               const std::vector<float>& hi, const std::vector<float>& order,
+               std::vector<Atlas::BandEntry>& bands, uint8_t indirection[SLOTS]) {
+    std::vector<float> bound = bandBounds(f, count, splits);
 
     bands.assign(count, {});
     for (uint32_t k = 0; k < count; ++k) {
@@ -204,6 +210,48 @@ void Atlas::buildShapeBands(const Key& key, ShapeBuild& b, uint32_t bandsX, uint
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     m_building[key] = std::move(b);
+}
+
+Atlas::BandTexels Atlas::bandTexels(const std::vector<Curve>& curves, uint32_t bandsX, uint32_t bandsY) {
+    BandTexels t;
+    const size_t n = curves.size();
+    if (n == 0) return t;
+    const uint32_t autoCount = n < 4 ? 1 : uint32_t(std::min<size_t>(n / 2, 16));
+    const uint32_t countX = bandsX ? bandsX : autoCount, countY = bandsY ? bandsY : autoCount;
+    // Plain comparisons throughout: this runs over every curve of every large shape.
+    auto lo3 = [](float a, float b, float c) { return a < b ? (a < c ? a : c) : (b < c ? b : c); };
+    auto hi3 = [](float a, float b, float c) { return a > b ? (a > c ? a : c) : (b > c ? b : c); };
+    float minX = lo3(curves[0].p0.x, curves[0].p1.x, curves[0].p2.x), maxX = minX;
+    float minY = lo3(curves[0].p0.y, curves[0].p1.y, curves[0].p2.y), maxY = minY;
+    for (const Curve& c : curves) {
+        float x0 = lo3(c.p0.x, c.p1.x, c.p2.x), x1 = hi3(c.p0.x, c.p1.x, c.p2.x);
+        float y0 = lo3(c.p0.y, c.p1.y, c.p2.y), y1 = hi3(c.p0.y, c.p1.y, c.p2.y);
+        if (x0 < minX) minX = x0;
+        if (x1 > maxX) maxX = x1;
+        if (y0 < minY) minY = y0;
+        if (y1 > maxY) maxY = y1;
+    }
+    const Frame fx{minX, maxX, std::max(1e-6f, maxX - minX)}, fy{minY, maxY, std::max(1e-6f, maxY - minY)};
+    const std::vector<float> bx = bandBounds(fx, countX, {}), by = bandBounds(fy, countY, {});
+    // A curve is listed in band k when [lo, hi] meets [bound[k], bound[k + 1]], as buildAxis
+    // lists. The bands are near-uniform: guess from the position, then settle on the bounds.
+    auto spans = [](const Frame& f, const std::vector<float>& bound, float lo, float hi) -> uint64_t {
+        const int count = int(bound.size()) - 1;
+        const float scale = float(count) / f.size;
+        int first = std::clamp(int((lo - f.min) * scale), 0, count - 1);
+        while (first > 0 && bound[first] >= lo) --first;  // smallest k with bound[k + 1] >= lo
+        while (first < count - 1 && bound[first + 1] < lo) ++first;
+        int last = std::clamp(int((hi - f.min) * scale), 0, count - 1);
+        while (last < count - 1 && bound[last + 1] <= hi) ++last;  // largest k with bound[k] <= hi
+        while (last > 0 && bound[last] > hi) --last;
+        return last >= first ? uint64_t(last - first + 1) : 0;
+    };
+    t.header = 64 + countX + countY;
+    for (const Curve& c : curves) {
+        t.horizontal += spans(fy, by, lo3(c.p0.y, c.p1.y, c.p2.y), hi3(c.p0.y, c.p1.y, c.p2.y));
+        t.vertical += spans(fx, bx, lo3(c.p0.x, c.p1.x, c.p2.x), hi3(c.p0.x, c.p1.x, c.p2.x));
+    }
+    return t;
 }
 
 std::pair<std::vector<float>, std::vector<float>> Atlas::computeUniformSplits(const std::vector<Curve>&,

@@ -107,6 +107,15 @@ public:
     void addShape(const Key& key, const ShapeInfo& info);
     void buildShapeBands(const Key& key, ShapeBuild& build, uint32_t bandsX, uint32_t bandsY,
                          bool useGivenMetrics, Origin origin);
+    // The band texels buildShapeBands would give these curves with the given band counts (0 =
+    // automatic) and no explicit splits or metrics: the header block, the horizontal bands'
+    // lists and the vertical bands' lists. Beyond 65535 in all the band headers' 16-bit offsets
+    // overflow and addShape refuses the shape.
+    struct BandTexels {
+        uint64_t header = 0, horizontal = 0, vertical = 0;
+        uint64_t total() const { return header + horizontal + vertical; }
+    };
+    static BandTexels bandTexels(const std::vector<Curve>& curves, uint32_t bandsX, uint32_t bandsY);
     static std::pair<std::vector<float>, std::vector<float>> computeUniformSplits(
         const std::vector<Curve>& curves, uint32_t countX, uint32_t countY);
 
