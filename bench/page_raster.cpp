@@ -1,10 +1,13 @@
 // page_raster — draws one page the way the GPU will, on the CPU, next to PDFium's render.
 //
-// usage: page_raster [--lines] [--dpi D | --fit WxH] [--pdfium pdfium.png] file.pdf page out.png
+// usage: page_raster [--lines] [--exact-width] [--dpi D | --fit WxH] [--pdfium pdfium.png]
+//                    file.pdf page out.png
 //        page_raster --count file.pdf   (prints the page count, -1 when it cannot be opened)
 //
 // --dpi renders the whole page at D dots per inch (bitmap size round(points * D / 72));
 // --fit renders the page fitted into a W x H view (the page view's fit, without margins).
+// --exact-width draws line records at their true width, as ZEMUI_PDF_EXACT_WIDTH=1 does on the
+// GPU, instead of at least one pixel wide.
 // Prints the picture size and the coverage shader's work: curves read per fragment and per
 // covered pixel. With --pdfium, PDFium renders the same page at the same size for comparison.
 #include <cmath>
@@ -66,11 +69,14 @@ static PageRefInput page_ref_from_library() {
 int main(int argc, char** argv) {
     double dpi = 150;
     int fitW = 0, fitH = 0;
+    bool exactWidth = false;
     const char* pdfiumOut = nullptr;
     std::vector<const char*> pos;
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "--lines"))
             velloid_set_line_mode(1);
+        else if (!strcmp(argv[i], "--exact-width"))
+            exactWidth = true;
         else if (!strcmp(argv[i], "--dpi") && i + 1 < argc)
             dpi = atof(argv[++i]);
         else if (!strcmp(argv[i], "--fit") && i + 1 < argc)
@@ -84,9 +90,10 @@ int main(int argc, char** argv) {
             pos.push_back(argv[i]);
     }
     if (pos.size() != 3) {
-        fprintf(
-            stderr,
-            "usage: page_raster [--lines] [--dpi D | --fit WxH] [--pdfium p.png] file.pdf page out.png\n");
+        fprintf(stderr,
+                "usage: page_raster [--lines] [--exact-width] [--dpi D | --fit WxH] [--pdfium p.png] "
+                "file.pdf page "
+                "out.png\n");
         return 2;
     }
     int page = atoi(pos[1]);
@@ -105,6 +112,7 @@ int main(int argc, char** argv) {
     w = std::max(1, (int)std::lround(pw * view.scale));
     h = std::max(1, (int)std::lround(ph * view.scale));
     view.pageHeight = ph;
+    view.leastLinePx = exactWidth ? 0 : 1;
     PageRefInput in = page_ref_from_library();
     std::vector<uint8_t> rgb((size_t)w * h * 3);
     slughorn::CoverageStats st;

@@ -1,6 +1,8 @@
 // Path objects: a filled path becomes one filled outline; a stroked path is outlined into
 // polygons. Opaque strokes of one colour gather in a stroke batch emitted as one shape;
-// translucent strokes are emitted alone so their overlaps are not darkened.
+// translucent strokes are emitted alone so their overlaps are not darkened. In line mode, straight
+// opaque strokes become line records, and so do thin opaque curves, dashes and dots, flattened
+// (LINES_THIN_MAX), so they never fade below one device pixel.
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -84,7 +86,8 @@ void paths_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& M) {
     // Geometry first: a non-finite value anywhere drops the whole object, fill and stroke.
     Curves fillC, strokeC;
     StrokeStyle st;
-    bool strokeAsLines = false;
+    bool strokeAsLines = false, thinAsLines = false;
+    std::vector<SubPath> thinPolys;
     try {
         if (doFill) outline_from_segments(segs, FILL_TOLERANCE, fillC);
         if (doFill && s.clip) clip_curves(*s.clip, fillC);
@@ -109,13 +112,23 @@ void paths_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& M) {
                 }
             }
             strokeAsLines = s.lineMode && sa == 255 && dashes.empty() && lines_stroke_fits(segs);
+            thinAsLines = s.lineMode && sa == 255 && !strokeAsLines && st.width <= LINES_THIN_MAX;
             if (!strokeAsLines) {
                 for (SubPath& sp : stroke_subpaths(segs)) {
+                    // A lone move draws nothing (the outline would put a round cap's disc there).
+                    if (thinAsLines && sp.pts.size() < 2) continue;
                     if (dashes.empty()) {
-                        strokePolyline(strokeC, sp.pts, sp.closed, st);
+                        if (thinAsLines)
+                            thinPolys.push_back(std::move(sp));
+                        else
+                            strokePolyline(strokeC, sp.pts, sp.closed, st);
                     } else {
-                        for (auto& piece : dash_pieces(sp.pts, sp.closed, dashes, phase, &s.dashBudget))
-                            strokePolyline(strokeC, std::move(piece), false, st);
+                        for (auto& piece : dash_pieces(sp.pts, sp.closed, dashes, phase, &s.dashBudget)) {
+                            if (thinAsLines)
+                                thinPolys.push_back(SubPath{std::move(piece), false});
+                            else
+                                strokePolyline(strokeC, std::move(piece), false, st);
+                        }
                     }
                 }
                 if (s.clip) clip_curves(*s.clip, strokeC);
@@ -134,6 +147,10 @@ void paths_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& M) {
     if (doStroke) {
         if (strokeAsLines) {
             lines_from_stroke(s, segs, st.width, st.cap, st.join, pack_color(sr, sgc, sb, 0));
+            return;
+        }
+        if (thinAsLines) {
+            lines_from_polylines(s, thinPolys, st.width, st.cap, st.join, pack_color(sr, sgc, sb, 0));
             return;
         }
         s.nStrokes++;

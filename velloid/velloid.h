@@ -47,6 +47,9 @@ typedef struct VelloidLine {
     float w;         // full width in points, at least 0.3
     uint32_t color;  // RGB in bits 0-23, start cap bits 24-25, end cap bits 26-27
 } VelloidLine;
+// Caps: 0 butt, 1 round, 2 square, 3 the stroke continues, turning by at most 20 degrees, into
+// the adjacent record (the previous one at the start, the next at the end) when that one has the
+// same point, else straight on. A record with both ends on one point is a dot (round or square).
 
 typedef struct VelloidLineGroup {
     uint32_t inst;   // draw instances below this index first

@@ -51,6 +51,9 @@ int sl_prepare(void);
 int sl_compile(const char* entry, unsigned kind, unsigned* out);
 // Writes the 16 floats of constants P.
 void sl_set_params(const float p[16]);
+// The least width of a line record in pixels: 1, so hairlines never thin out below a device
+// pixel (as PDFium draws them); 0 with ZEMUI_PDF_EXACT_WIDTH=1 (read once), for exact comparisons.
+float sl_least_line_px(void);
 // Binds the shape pass to framebuffer fbo (w x h pixels) with the page's top-left at (left, top)
 // target pixels and s pixels per point.
 void sl_bind_slug(unsigned fbo, int w, int h, int left, int top, float s);

@@ -228,9 +228,16 @@ static void sl_use_shapes(void) {
     sl_bind_texture(SL_T_INST, GL_TEXTURE_BUFFER, g_sl_inst_tex);
 }
 
+float sl_least_line_px(void) {
+    static int exact = -1;  // ZEMUI_PDF_EXACT_WIDTH, read once
+    if (exact < 0) exact = pdfw_env_starts("ZEMUI_PDF_EXACT_WIDTH", '1');
+    return exact ? 0.0f : 1.0f;
+}
+
 void sl_bind_slug(unsigned fbo, int w, int h, int left, int top, float s) {
-    const float p[16] = {(float)w, (float)h, (float)left, (float)top, s, g_sl_ph, (float)g_sl_log2, 0, 0, 0,
-                         0,        0,        0,           0,          0, 0};
+    const float p[16] = {
+        (float)w, (float)h, (float)left, (float)top, s, g_sl_ph, (float)g_sl_log2, 0, sl_least_line_px(), 0,
+        0,        0,        0,           0,          0, 0};
     sl_set_params(p);
     sl_bind_target(fbo, w, h);
     g_sl_target_h = h;

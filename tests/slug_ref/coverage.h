@@ -32,6 +32,9 @@ struct CoverageView {
     float scale = 1;       // pixels per point
     float pageHeight = 0;  // points
     float left = 0, top = 0;
+    // Line records only: the least drawn width in pixels (the line stage's p2.x). 1 as the
+    // program draws; 0 for exact widths (ZEMUI_PDF_EXACT_WIDTH=1).
+    float leastLinePx = 1;
 };
 
 // Shader cost counters. A fragment is one pixel-stage run (pixel centre inside the dilated

@@ -15,37 +15,107 @@ static void page_of_pixel(const CoverageView& v, int px, int py, float* x, float
     *y = v.pageHeight - (py + 0.5f - v.top) / v.scale;
 }
 
-float page_ref_line_coverage(const VelloidLine& l, const CoverageView& view, int px, int py) {
-    float dx = l.x1 - l.x0, dy = l.y1 - l.y0;
-    float len = std::fmax(std::hypot(dx, dy), 1e-6f);
-    float ux = dx / len, uy = dy / len, nx = -uy, ny = ux;
+// The line stage's reach of an end past its end point (sl_reach in slug_common.glsl): round and
+// square caps the half-width; butt and continuing ends none.
+static float reach(unsigned cap, float hw) { return cap == 1 || cap == 2 ? hw : 0; }
+
+static float across(float b, float hh) { return sat(std::fmin(b + 0.5f, hh) - std::fmax(b - 0.5f, -hh)); }
+
+static float cap_height(float h, float d) { return std::sqrt(std::fmax(h * h - d * d, 0.0f)); }
+
+// The drawn half-width in points: the record's width, at least view.leastLinePx pixels.
+static float drawn_half_width(const VelloidLine& l, const CoverageView& v) {
+    return std::fmax(l.w * v.scale, v.leastLinePx) / (2 * v.scale);
+}
+
+struct V2 {
+    float x, y;
+};
+
+static V2 point(const VelloidLine& l, int which) { return which ? V2{l.x1, l.y1} : V2{l.x0, l.y0}; }
+
+// LineVS's sl_dir: the unit direction of a record, 0 for a dot.
+static V2 dir_of(const VelloidLine& l) {
+    float dx = l.x1 - l.x0, dy = l.y1 - l.y0, len = std::hypot(dx, dy);
+    return len > 1e-6f ? V2{dx / len, dy / len} : V2{0, 0};
+}
+
+// LineVS's sl_next_dir: the direction of the adjacent record at one end when it has the same
+// point there and turns by less than 120 degrees; dir itself when there is none.
+static V2 next_dir(const VelloidLine* lines, int count, int i, bool end, V2 dir) {
+    int other = end ? i + 1 : i - 1;
+    if (other < 0 || other >= count) return dir;
+    V2 p = point(lines[other], end ? 0 : 1), at = point(lines[i], end ? 1 : 0);
+    if (p.x != at.x || p.y != at.y) return dir;
+    V2 d = dir_of(lines[other]);
+    return d.x * dir.x + d.y * dir.y > -0.5f ? d : dir;
+}
+
+// Target pixel of a page point, as sl_target_px.
+static V2 target_px(const CoverageView& v, V2 p) {
+    return {v.left + p.x * v.scale, v.top + (v.pageHeight - p.y) * v.scale};
+}
+
+// LinePS's sl_side: >= 0 when the pixel centre lies ahead of the cut through `at` (target
+// pixels) with normal m (page axes) along the run.
+static float side(int px, int py, V2 at, V2 m) {
+    return (px + 0.5f - at.x) * m.x + (py + 0.5f - at.y) * -m.y;
+}
+
+float page_ref_line_coverage(const VelloidLine* lines, int count, int i, const CoverageView& view, int px,
+                             int py) {
+    const VelloidLine& l = lines[i];
+    float len = std::hypot(l.x1 - l.x0, l.y1 - l.y0);
+    V2 u = dir_of(l);
+    // A dot (a zero-length record) lies along x.
+    if (len <= 1e-6f) u = {1, 0};
+    float nx = -u.y, ny = u.x;
     unsigned cs = (l.color >> 24) & 3, ce = (l.color >> 26) & 3;
-    float hw = l.w / 2, m = 1.0f / view.scale;
-    // The quad: half-lengths towards each end (caps extend it) plus one pixel of fringe.
-    float laEnd = len / 2 + (ce > 0 ? hw : 0) + m, laStart = len / 2 + (cs > 0 ? hw : 0) + m;
+    float hw = drawn_half_width(l, view), m = 1.0f / view.scale;
+    // Continuing ends: the bisector normals and how far each cut leans past its end point.
+    V2 d0 = cs == 3 ? next_dir(lines, count, i, false, u) : u;
+    V2 d1 = ce == 3 ? next_dir(lines, count, i, true, u) : u;
+    V2 m0 = {d0.x + u.x, d0.y + u.y}, m1 = {u.x + d1.x, u.y + d1.y};
+    float k0 = std::fabs(d0.x * nx + d0.y * ny) / (1 + d0.x * u.x + d0.y * u.y);
+    float k1 = std::fabs(d1.x * nx + d1.y * ny) / (1 + d1.x * u.x + d1.y * u.y);
+    // The quad: half-lengths towards each end (over the cap, or the cut at the quad's side) plus
+    // one pixel of fringe.
     float lb = hw + m;
+    float laEnd = len / 2 + reach(ce, hw) + k1 * lb + m;
+    float laStart = len / 2 + reach(cs, hw) + k0 * lb + m;
     float x, y;
     page_of_pixel(view, px, py, &x, &y);
     float mx = (l.x0 + l.x1) / 2, my = (l.y0 + l.y1) / 2;
-    float along = (x - mx) * ux + (y - my) * uy, across = (x - mx) * nx + (y - my) * ny;
-    if (along > laEnd || along < -laStart || std::fabs(across) > lb) return 0;
-    float a = along * view.scale, b = across * view.scale;
+    float along = (x - mx) * u.x + (y - my) * u.y, across_pt = (x - mx) * nx + (y - my) * ny;
+    if (along > laEnd || along < -laStart || std::fabs(across_pt) > lb) return 0;
+    // LinePS: the pixel's extent along the line, split into body and round-cap parts.
+    float a = along * view.scale, b = across_pt * view.scale;
     float L = len / 2 * view.scale, h = hw * view.scale;
-    float lo = -L - (cs > 0 ? h : 0), hi = L + (ce > 0 ? h : 0);
-    float hh = h;
-    if (a > L && ce == 1) hh = std::sqrt(std::fmax(h * h - (a - L) * (a - L), 0.0f));
-    if (a < -L && cs == 1) hh = std::sqrt(std::fmax(h * h - (-L - a) * (-L - a), 0.0f));
-    float cov = sat(std::fmin(a + 0.5f, hi) - std::fmax(a - 0.5f, lo)) *
-                sat(std::fmin(b + 0.5f, hh) - std::fmax(b - 0.5f, -hh));
+    float lo = -L - reach(cs, h), hi = L + reach(ce, h);
+    // A continuing end cuts hard along the bisector: the pixel is the record's when its centre
+    // lies on the record's side.
+    float top = ce == 3 ? (side(px, py, target_px(view, point(l, 1)), m1) < 0 ? a + 0.5f : a - 0.5f)
+                        : std::fmin(a + 0.5f, hi);
+    float bottom = cs == 3 ? (side(px, py, target_px(view, point(l, 0)), m0) >= 0 ? a - 0.5f : a + 0.5f)
+                           : std::fmax(a - 0.5f, lo);
+    float inside = std::fmax(top - bottom, 0.0f);
+    float capS = cs == 1 ? std::fmax(std::fmin(top, -L) - bottom, 0.0f) : 0;
+    float capE = ce == 1 ? std::fmax(top - std::fmax(bottom, L), 0.0f) : 0;
+    float cov = std::fmax(inside - capS - capE, 0.0f) * across(b, h);
+    // A round cap narrows the stroke to the half circle's height at the middle of its part.
+    if (capS > 0) cov += capS * across(b, cap_height(h, -L - (bottom + std::fmin(top, -L)) * 0.5f));
+    if (capE > 0) cov += capE * across(b, cap_height(h, (std::fmax(bottom, L) + top) * 0.5f - L));
+    cov = std::fmin(cov, 1.0f);
     return cov < 0.002f ? 0 : cov;
 }
 
-static void draw_lines(const VelloidLine* lines, int first, int count, const CoverageView& v, float* layer,
-                       int w, int h) {
+static void draw_lines(const VelloidLine* lines, int nlines, int first, int count, const CoverageView& v,
+                       float* layer, int w, int h) {
     for (int i = first; i < first + count; i++) {
         const VelloidLine& l = lines[i];
-        // Pixel bounds of the line's quad.
-        float ext = l.w * 0.7072f + 2.0f / v.scale;  // a square cap reaches hw * sqrt(2) diagonally
+        // Pixel bounds of the line's quad: a square cap reaches hw * sqrt(2) diagonally, a
+        // continuing end's cut (turns up to 20 degrees) less.
+        float ext = drawn_half_width(l, v) * 1.4144f + 2.0f / v.scale;
         float x0 = std::fmin(l.x0, l.x1) - ext, x1 = std::fmax(l.x0, l.x1) + ext;
         float y0 = std::fmin(l.y0, l.y1) - ext, y1 = std::fmax(l.y0, l.y1) + ext;
         int px0 = std::max(0, (int)std::floor(v.left + x0 * v.scale) - 1);
@@ -56,7 +126,7 @@ static void draw_lines(const VelloidLine* lines, int first, int count, const Cov
               b = ((l.color >> 16) & 255) / 255.0f;
         for (int py = py0; py < py1; py++)
             for (int px = px0; px < px1; px++) {
-                float a = page_ref_line_coverage(l, v, px, py);
+                float a = page_ref_line_coverage(lines, nlines, i, v, px, py);
                 if (a <= 0) continue;
                 float* d = layer + ((size_t)py * w + px) * 4;
                 d[0] = unorm8(r * a + d[0] * (1 - a));
@@ -129,8 +199,8 @@ int page_ref_render(const PageRefInput& in, const CoverageView& view, uint8_t* o
         if (upto > e)
             slughorn::coverage_draw(in.tex, in.insts + e, upto - e, view, layer.data(), width, height, stats);
         if (g < in.ngroups) {
-            draw_lines(in.lines, (int)in.groups[g].first, (int)in.groups[g].count, view, layer.data(), width,
-                       height);
+            draw_lines(in.lines, in.nlines, (int)in.groups[g].first, (int)in.groups[g].count, view,
+                       layer.data(), width, height);
             e = std::max(e, upto);
         }
     }

@@ -23,8 +23,11 @@ struct PageRefInput {
     int nimages = 0;
 };
 
-// Line coverage at one pixel centre (the line pixel stage); 0 outside the line's quad.
-float page_ref_line_coverage(const VelloidLine& l, const slughorn::CoverageView& view, int px, int py);
+// Coverage of line record i of the count records in lines at one pixel centre (the line stages),
+// the line drawn at least view.leastLinePx pixels wide; its neighbours place the cuts of its
+// continuing ends. 0 outside the line's quad.
+float page_ref_line_coverage(const VelloidLine* lines, int count, int i, const slughorn::CoverageView& view,
+                             int px, int py);
 
 // Renders into out (width x height, channels 3 or 4, rows top first). 0, or -1 on bad input.
 int page_ref_render(const PageRefInput& in, const slughorn::CoverageView& view, uint8_t* out, int width,

@@ -113,6 +113,28 @@ TEST(LineGroups, CoverTheLineListInPaintOrder) {
 
 static std::vector<PathSeg> segs_of(std::initializer_list<PathSeg> l) { return l; }
 
+// A closed regular polygon of n corners on a circle of radius 10.
+static std::vector<PathSeg> polygon(int n) {
+    std::vector<PathSeg> segs;
+    for (int i = 0; i < n; i++)
+        segs.push_back({i ? FPDF_SEGMENT_LINETO : FPDF_SEGMENT_MOVETO, i == n - 1,
+                        10 * std::cos(2 * M_PI * i / n), 10 * std::sin(2 * M_PI * i / n)});
+    return segs;
+}
+
+// Records of one stroke run on from each other: every start is the previous record's end,
+// and a closed one ends where it began.
+static void expect_chained(const VelloidLine* l, int n, bool closed, const char* what) {
+    for (int i = 1; i < n; i++) {
+        EXPECT_EQ(l[i].x0, l[i - 1].x1) << what << " record " << i;
+        EXPECT_EQ(l[i].y0, l[i - 1].y1) << what << " record " << i;
+    }
+    if (closed && n > 0) {
+        EXPECT_EQ(l[n - 1].x1, l[0].x0) << what;
+        EXPECT_EQ(l[n - 1].y1, l[0].y0) << what;
+    }
+}
+
 TEST(LineRecords, CapsFromTheStrokeAndItsJoins) {
     const int M = FPDF_SEGMENT_MOVETO, L = FPDF_SEGMENT_LINETO, C = FPDF_SEGMENT_BEZIERTO;
     using Caps = std::vector<std::pair<int, int>>;
@@ -147,6 +169,20 @@ TEST(LineRecords, CapsFromTheStrokeAndItsJoins) {
          1,
          true,
          {{0, 1}, {1, 0}}},
+        {"a turn of 16.7 degrees continues the stroke",
+         segs_of({{M, false, 0, 0}, {L, false, 10, 0}, {L, false, 20, 3}}),
+         0,
+         1,
+         true,
+         {{0, 3}, {3, 0}}},
+        {"a turn of 20.3 degrees keeps the join's cap",
+         segs_of({{M, false, 0, 0}, {L, false, 10, 0}, {L, false, 20, 3.7}}),
+         0,
+         0,
+         true,
+         {{0, 2}, {2, 0}}},
+        {"a smooth closed loop (an octadecagon) runs from the middle of its first side round to it",
+         polygon(18), 0, 0, true, Caps(19, {3, 3})},
         {"a curve rules lines out",
          segs_of({{M, false, 0, 0}, {C, false, 1, 1}, {C, false, 2, 1}, {C, false, 3, 0}}),
          0,
@@ -172,6 +208,11 @@ TEST(LineRecords, CapsFromTheStrokeAndItsJoins) {
             EXPECT_EQ((s.lines[i].color >> 26) & 3, (uint32_t)c.caps[i].second) << c.what << " line " << i;
             EXPECT_EQ(s.lines[i].color & 0xFFFFFF, 0x336699u);
             EXPECT_FLOAT_EQ(s.lines[i].w, 0.3f);
+        }
+        if (c.caps.size() > 4) {
+            expect_chained(s.lines.data(), (int)s.lines.size(), true, c.what);
+            // The first record starts in the middle of the first side.
+            EXPECT_NEAR(s.lines[0].x0, (10 + 10 * std::cos(2 * M_PI / 18)) / 2, 1e-5) << c.what;
         }
     }
 }
@@ -206,6 +247,60 @@ TEST(LineRecords, FitsExactlyWhenRecordsComeOut) {
         lines_from_stroke(s, cases[i], 1, 0, 0, 0);
         EXPECT_EQ(lines_stroke_fits(cases[i]), !s.lines.empty()) << "case " << i;
     }
+}
+
+// In line mode, opaque strokes up to 1 pt that straight records cannot take (curves, dashes,
+// dots) are flattened into records, so the line stage can hold them at one device pixel; wider
+// or translucent ones keep their outline.
+TEST(LineMode, ThinCurvesDashesAndDotsBecomeRecords) {
+    const std::string circle =
+        "60 50 m 60 61 51 70 40 70 c 29 70 20 61 20 50 c 20 39 29 30 40 30 c "
+        "51 30 60 39 60 50 c h S";
+    struct Case {
+        const char* what;
+        std::string content;
+        int minLines, maxLines;
+        bool outlined;  // some instance was made (the outline's stroke batch)
+        bool chained;   // the records run on from each other round a closed loop
+        int capsOfDot;  // -1, or the caps of the single zero-length record
+    } cases[] = {
+        {"a 0.3 pt circle", "0.3 w " + circle, 40, 400, false, true, -1},
+        {"a 1 pt circle: at the limit", "1 w " + circle, 40, 400, false, true, -1},
+        {"a 1.5 pt circle keeps its outline", "1.5 w " + circle, 0, 0, true, false, -1},
+        {"a translucent hairline circle keeps its outline", "/GS1 gs 0.3 w " + circle, 0, 0, true, false, -1},
+        {"a dashed hairline: one record a dash", "0.3 w [3 2] 0 d 0 10 m 100 10 l S", 20, 20, false, false,
+         -1},
+        {"a dashed 1.5 pt line keeps its outline", "1.5 w [3 2] 0 d 0 10 m 100 10 l S", 0, 0, true, false,
+         -1},
+        {"a round dot", "1 J 0.3 w 10 10 m 10 10 l S", 1, 1, false, false, 1},
+        {"a square dot", "2 J 0.3 w 10 10 m 10 10 l S", 1, 1, false, false, 2},
+        {"a butt dot draws nothing", "0 J 0.3 w 10 10 m 10 10 l S", 0, 0, false, false, -1},
+        {"a lone move after a curve draws nothing", "1 J 0.3 w 10 10 m 20 20 30 20 30 10 c 40 40 m S", 10,
+         200, false, false, -1},
+    };
+    velloid_set_line_mode(1);
+    for (const Case& c : cases) {
+        FixturePage p;
+        p.content = c.content;
+        p.extraResources = "/ExtGState << /GS1 << /CA 0.5 >> >>";
+        ASSERT_TRUE(load_fixture_page("thin.pdf", p)) << c.what;
+        int nl = 0, ni = 0;
+        const VelloidLine* l = velloid_lines(&nl);
+        velloid_instances(&ni);
+        EXPECT_GE(nl, c.minLines) << c.what;
+        EXPECT_LE(nl, c.maxLines) << c.what;
+        EXPECT_EQ(ni > 0, c.outlined) << c.what;
+        if (c.chained) expect_chained(l, nl, true, c.what);
+        if (c.capsOfDot >= 0 && nl == 1) {
+            EXPECT_EQ(l[0].x0, l[0].x1) << c.what;
+            EXPECT_EQ(l[0].color >> 24, (uint32_t)(c.capsOfDot | c.capsOfDot << 2)) << c.what;
+        }
+        // Only a dot is a zero-length record (a lone move is none).
+        for (int i = 0; i < nl && c.capsOfDot < 0; i++)
+            EXPECT_FALSE(l[i].x0 == l[i].x1 && l[i].y0 == l[i].y1) << c.what << " record " << i;
+        velloid_close();
+    }
+    velloid_set_line_mode(0);
 }
 
 TEST(SnapMaterial, CollectionStopsAtItsCaps) {

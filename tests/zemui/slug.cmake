@@ -25,4 +25,9 @@ if(TARGET velloid AND TARGET slug_ref)
     $<TARGET_FILE:zemui_slug_tests> --gtest_filter=SlugLinear.*)
   set_tests_properties(zemui_slug_linear PROPERTIES ENVIRONMENT ZEMUI_SRGB_LINEAR=1
     TIMEOUT 120)
+  # So is the exact-width switch.
+  add_test(NAME zemui_slug_exact_width COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/gl_xvfb.sh
+    $<TARGET_FILE:zemui_slug_tests> --gtest_filter=SlugWidth.*)
+  set_tests_properties(zemui_slug_exact_width PROPERTIES ENVIRONMENT ZEMUI_PDF_EXACT_WIDTH=1
+    TIMEOUT 120)
 endif()

@@ -77,6 +77,7 @@ std::vector<uint8_t> slug_reference(const SlugCall& c, float f, int win_w, int w
     view.pageHeight = g_vl.page_height();
     view.left = (float)left;
     view.top = (float)top;
+    view.leastLinePx = sl_least_line_px();
     std::vector<uint8_t> out((size_t)win_w * win_h * 4);
     page_ref_render(client_page(), view, out.data(), win_w, win_h, 4);
     return out;

@@ -80,6 +80,28 @@ std::vector<Scene> scenes() {
          "1 0 0 rg 10 10 60 60 re f 0 0 1 RG 6 w 0 40 m 120 40 l S 0 0.8 0 rg 30 20 20 70 re f "
          "0 G 3 w 60 0 m 60 100 l S /GS1 gs 1 0.5 0 rg 50 30 50 30 re f",
          "/ExtGState << /GS1 << /ca 0.5 >> >>", false, kView, 100, 2},
+        // Fitted out: 0.3 pt hairlines are 0.18 px, drawn one pixel wide. Straight lines at
+        // several angles, a rectangle, a thin circle, a dashed arc and round dots, which the
+        // library flattens into records with continuing ends.
+        {"hairlines_fit",
+         "0 0 0 RG 0.3 w 5 5 m 115 5 l S 5 8 m 115 60 l S 5 95 m 60 10 l S 70 70 40 25 re S " +
+             circle(30, 60, 12, true) +
+             "S 0.2 0.2 0.8 RG 0.5 w [4 2] 0 d 60 40 m 80 20 100 60 115 30 c S [] 0 d " +
+             "1 J 0.3 w 70 90 m 70 90 l S 80 90.4 m 80 90.4 l S 90 90 m 90.5 90.5 l S",
+         "",
+         false,
+         {0, 0, 90, 80, 3300, 2700, 600},
+         100,
+         40},
+        // Close up the same hairline circle is 2.4 px wide: exact, its records tiling it.
+        {"hairline_circle_8x",
+         "0 0 0 RG 0.3 w " + circle(40, 50, 30, false) + "S 0.6 0 0 RG 0.8 w " + circle(40, 50, 12, true) +
+             "S",
+         "",
+         false,
+         {0, 0, 300, 260, -40000, -100000, 8000},
+         100,
+         40},
         // One texel a pixel on whole pixels, so filtering leaves the texels as they are: the image
         // is kept at its own 64 x 64 pixels and drawn 64 points wide at one pixel a point.
         {"image_under_line",
@@ -162,6 +184,36 @@ TEST(SlugLinear, ImagesAndFillsOfOneColourMatch) {
     const uint8_t *image = &got[(50 * 120 + 30) * 4], *fill = &got[(50 * 120 + 90) * 4];
     EXPECT_NEAR(fill[0], 128, 1);
     EXPECT_NEAR(image[0], 128, 1) << "the fill reads " << (int)fill[0];
+    slug_window_free(&win);
+    slug_unload();
+}
+
+// The least line width reaches the line stage: a 0.3 pt hairline at 1 px/pt puts one pixel of
+// ink in every column it crosses, or its true 0.3 px with ZEMUI_PDF_EXACT_WIDTH=1 (run by its own
+// test entry: the switch is read once a process).
+TEST(SlugWidth, HairlineInkPerColumn) {
+    REQUIRE_SLUG_GL();
+    FixturePage page;
+    page.w = 120, page.h = 100;
+    // Between pixel rows 49 and 50, and through the middle of row 30.
+    page.content = "0 G 0.3 w 10 50 m 110 50 l S 10 69.5 m 110 69.5 l S";
+    std::string path = fixture_write("hairline_width.pdf", fixture_pdf({page}));
+    ASSERT_TRUE(slug_load(path));
+    SlugWindow win = slug_window_make(120, 100);
+    slug_frame_begin(win);
+    zemui_pdf_draw(0, 0, 120, 100, 0, 0, 1000);
+    std::vector<uint8_t> got = slug_window_read(win);
+    const double want = sl_least_line_px() > 0 ? 1.0 : 0.3;
+    for (int line = 0; line < 2; line++) {
+        double ink = 0;
+        for (int x = 20; x < 100; x++)
+            for (int y = line ? 25 : 45; y < (line ? 35 : 55); y++)
+                ink += (255 - got[((size_t)y * 120 + x) * 4]) / 255.0;
+        EXPECT_NEAR(ink / 80, want, 0.02) << "line " << line;
+    }
+    ZemRect vis;
+    SlugDiff d = slug_diff(got, slug_reference({0, 0, 120, 100, 0, 0, 1000}, 1, 120, 100, &vis), 120, vis);
+    EXPECT_LE(d.max, 1);
     slug_window_free(&win);
     slug_unload();
 }

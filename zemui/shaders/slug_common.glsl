@@ -9,7 +9,7 @@
 layout(std140) uniform SlugP {
   vec4 p0;  // target width px, target height px, page left px, page top px
   vec4 p1;  // pixels per point, page height pt, texture log2 width, first record of this run
-  vec4 p2;  // composite destination x, y, width, height px
+  vec4 p2;  // shape pass: least line width px, -, -, -; composite: destination x, y, width, height px
   vec4 p3;  // composite target width, height px
 };
 
@@ -42,3 +42,7 @@ vec3 sl_rgb(uint word) {
 #endif
   return c;
 }
+
+// How far a line record's end reaches past its end point, from its cap code and the drawn
+// half-width hw: butt 0, round and square hw, continuing (3) no further than its cut.
+float sl_reach(uint cap, float hw) { return cap == 1u || cap == 2u ? hw : 0.0; }
