@@ -61,8 +61,9 @@ static std::vector<std::pair<float, float>> gaps_of(const Curves& curves, int ax
 // dominate (a hatch of vertical bars): those cross every horizontal strip and list in every
 // horizontal band of each, so only vertical strips divide them.
 static void cut_to_fit(Curves&& curves, bool opaque, int depth, std::vector<Curves>& out) {
+    // The quick bound settles most shapes; only those it cannot are counted band by band.
     slughorn::Atlas::BandTexels texels;
-    if (curves.size() >= STRIP_MIN_CURVES)
+    if (curves.size() >= STRIP_MIN_CURVES && slughorn::Atlas::bandTexelsBound(curves) > BAND_TEXELS_MAX)
         texels = slughorn::Atlas::bandTexels(curves, bands_for(curves.size()), bands_for(curves.size()));
     if (texels.total() <= BAND_TEXELS_MAX || depth >= STRIP_MAX_DEPTH) {
         out.push_back(std::move(curves));

@@ -225,6 +225,7 @@ TEST(Bands, BandTexelsForeseeTheBuild) {
         EXPECT_EQ(t.header, 64 + b->hBands.size() + b->vBands.size()) << c.name;
         EXPECT_EQ(t.horizontal, h) << c.name;
         EXPECT_EQ(t.vertical, v) << c.name;
+        EXPECT_GE(Atlas::bandTexelsBound(c.curves), t.total()) << c.name;
     }
     EXPECT_EQ(Atlas::bandTexels({}, 0, 0).total(), 0u);
 }

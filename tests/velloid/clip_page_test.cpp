@@ -171,6 +171,7 @@ TEST(ClipRender, ClippedPagesDrawAsPdfiumDrawsThem) {
         // Page points left out of the comparison: where a clip kept by its box differs.
         std::vector<int> skip = {0, 0, 0, 0};
         int imageWidth = 0;  // placed width (points) of the first image, once its clip has cropped it
+        int rotate = 0;      // the page's /Rotate
     } cases[] = {
         {"rectangle clip", "50 40 100 110 re W n " + everything, false, 1, 0, 0, 0},
         {"rotated clip (a diamond)", "100 10 m 190 100 l 100 190 l 10 100 l h W n " + everything, false, 1, 0,
@@ -243,12 +244,24 @@ TEST(ClipRender, ClippedPagesDrawAsPdfiumDrawsThem) {
          75},
         {"image outside its clip", "0 0 20 20 re W n q 100 0 0 100 90 90 cm " + grey_image() + " Q", false, 1,
          0, 0, 0},
+        {"a page turned a quarter, clip in unturned space",
+         "100 10 m 190 100 l 100 190 l 10 100 l h W n 20 20 80 160 re W n " + everything,
+         false,
+         2,
+         0,
+         0,
+         0,
+         {},
+         {0, 0, 0, 0},
+         0,
+         90},
         {"40,000-segment fill", star_fill(40000), false, 0, 0, 2, 0},
         {"2,000 full-width bars in one fill", bar_fill(2000), false, 0, 0, 2, 0},
     };
     for (const Case& c : cases) {
         FixturePage p;
         p.w = p.h = 200;
+        p.rotate = c.rotate;
         p.content = c.content;
         if (!c.forms.empty()) p.extraResources = "/XObject << /X1 1000 0 R >>";
         std::string bytes = fixture_pdf({p}, c.forms);

@@ -254,6 +254,24 @@ Atlas::BandTexels Atlas::bandTexels(const std::vector<Curve>& curves, uint32_t b
     return t;
 }
 
+uint64_t Atlas::bandTexelsBound(const std::vector<Curve>& curves) {
+    if (curves.empty()) return 0;
+    float minX = curves[0].p0.x, maxX = minX, minY = curves[0].p0.y, maxY = minY;
+    double extX = 0, extY = 0;
+    for (const Curve& c : curves) {
+        float x0 = std::min({c.p0.x, c.p1.x, c.p2.x}), x1 = std::max({c.p0.x, c.p1.x, c.p2.x});
+        float y0 = std::min({c.p0.y, c.p1.y, c.p2.y}), y1 = std::max({c.p0.y, c.p1.y, c.p2.y});
+        extX += x1 - x0, extY += y1 - y0;
+        if (x0 < minX) minX = x0;
+        if (x1 > maxX) maxX = x1;
+        if (y0 < minY) minY = y0;
+        if (y1 > maxY) maxY = y1;
+    }
+    // Bands of up to 32 per axis snap to the 32 slots, so none is narrower than a slot.
+    double slotX = std::max(1e-6f, maxX - minX) / SLOTS, slotY = std::max(1e-6f, maxY - minY) / SLOTS;
+    return 64 + 2 * 32 + 4 * uint64_t(curves.size()) + uint64_t(std::ceil(extX / slotX + extY / slotY));
+}
+
 std::pair<std::vector<float>, std::vector<float>> Atlas::computeUniformSplits(const std::vector<Curve>&,
                                                                               uint32_t countX,
                                                                               uint32_t countY) {

@@ -116,6 +116,9 @@ public:
         uint64_t total() const { return header + horizontal + vertical; }
     };
     static BandTexels bandTexels(const std::vector<Curve>& curves, uint32_t bandsX, uint32_t bandsY);
+    // An upper bound of bandTexels(curves, x, y).total() for any band counts up to 32, from one
+    // quick pass: a curve lies in at most 2 + its extent / (frame / 32) bands of an axis.
+    static uint64_t bandTexelsBound(const std::vector<Curve>& curves);
     static std::pair<std::vector<float>, std::vector<float>> computeUniformSplits(
         const std::vector<Curve>& curves, uint32_t countX, uint32_t countY);
 
