@@ -22,8 +22,10 @@ struct ImgData {
 };
 
 // GL's texture limit, and what one image and one page may hold in all (BGRA, 4 bytes a pixel).
+// 16 Mpx keeps an A3 scan at 300 dpi nearly whole; PDFium takes about a second to render that
+// many pixels, the page build's main cost on a scanned page.
 static const int IMAGE_MAX_SIDE = 16384;
-static const uint64_t IMAGE_MAX_PIXELS = 32ull << 20;
+static const uint64_t IMAGE_MAX_PIXELS = 16ull << 20;
 static const uint64_t PAGE_IMAGE_PIXELS = 64ull << 20;
 // The client uploads at most this many images a page.
 static const int PAGE_MAX_IMAGES = 256;

@@ -111,7 +111,8 @@ static std::string to_unicode(const std::vector<std::pair<int, std::string>>& ma
 
 // Objects from 1000: the font file, its descriptor, a simple TrueType font (F9, WinAnsi, with
 // ToUnicode map `tu` when not empty), a Type 0 font over the same file (F8, Identity-H, glyph
-// indices as codes, no ToUnicode), and a Type 3 font (F7: A a square, B a triangle).
+// indices as codes, no ToUnicode), a Type 3 font (F7: A a square, B a triangle) and a form that
+// shows F7 turned and clipped.
 static std::vector<std::pair<int, std::string>> font_objects(const std::string& ttf, const std::string& tu) {
     std::string widths;
     for (int i = 32; i <= 126; i++) widths += "600 ";
@@ -137,6 +138,9 @@ static std::vector<std::pair<int, std::string>> font_objects(const std::string& 
          "/FirstChar 65 /LastChar 66 /Widths [1000 1000] /Resources << >> >>"},
         {1007, stream_obj("", "1000 0 100 100 900 900 d1 100 100 800 800 re f")},
         {1008, stream_obj("", "1000 0 100 100 900 900 d1 100 100 m 900 100 l 500 900 l f")},
+        {1009, stream_obj("/Type /XObject /Subtype /Form /BBox [0 0 200 100] /Matrix [0.9 0.3 -0.3 0.9 20 0] "
+                          "/Resources << /Font << /F7 1006 0 R >> >>",
+                          "q 10 10 70 40 re W n 0.7 0 0 rg BT /F7 40 Tf 10 20 Td (ABAB) Tj ET Q")},
     };
     if (!tu.empty()) o.push_back({1003, stream_obj("", tu)});
     return o;
@@ -145,12 +149,14 @@ static std::vector<std::pair<int, std::string>> font_objects(const std::string& 
 TEST(Glyphs, UntrustworthyCharactersAppearAsPdfiumDrawsThem) {
     std::string ttf = dejavu_bytes();
     if (ttf.empty()) GTEST_SKIP() << "DejaVu Sans is not installed";
-    const std::string fonts = "/Font << /F1 3 0 R /F9 1002 0 R /F8 1004 0 R /F7 1006 0 R >>";
+    const std::string fonts =
+        "/Font << /F1 3 0 R /F9 1002 0 R /F8 1004 0 R /F7 1006 0 R >> /XObject << /Fm1 1009 0 R >>";
     struct Case {
         const char* what;
         std::string content, toUnicode;
         int outlines;  // characters still drawn from their outlines
         int rasters;   // text rasters
+        int rotate = 0;
     } cases[] = {
         {"Type 3 glyphs have no outlines", "0 0 0.6 rg BT /F7 40 Tf 20 30 Td (AB) Tj ET", "", 0, 1},
         {"a CID font without ToUnicode (codes are glyph indices)",
@@ -163,10 +169,15 @@ TEST(Glyphs, UntrustworthyCharactersAppearAsPdfiumDrawsThem) {
          "", 0, 1},
         {"a font with outlines and Unicode stays vector",
          "BT /F9 40 Tf 20 30 Td (AB) Tj /F1 30 Tf (Hi) Tj ET", "", 4, 0},
+        {"on a page turned a quarter", "0 0 0.6 rg BT /F7 40 Tf 20 30 Td (AB) Tj ET", "", 0, 1, 90},
+        {"on a page turned three quarters", "BT /F8 30 Tf 20 30 Td <00240025> Tj ET", "", 0, 1, 270},
+        {"in a turned form, clipped, beside vector text",
+         "q 1 0 0 1 30 -10 cm /Fm1 Do Q BT /F1 20 Tf 10 65 Td (Hi) Tj ET", "", 2, 1},
     };
     for (const Case& c : cases) {
         FixturePage p;
         p.w = 240, p.h = 90;
+        p.rotate = c.rotate;
         p.content = c.content;
         p.extraResources = fonts;
         std::string path = fixture_write("text_case.pdf", fixture_pdf({p}, font_objects(ttf, c.toUnicode)));

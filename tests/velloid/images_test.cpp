@@ -142,7 +142,7 @@ TEST(Images, TargetSize) {
     } cases[] = {
         {2480, 1748, all, true, 2480, 1748},    // an A4 scan at 300 dpi: as it is
         {20000, 100, all, true, 16384, 81},     // a side beyond the texture limit
-        {16384, 16384, all, true, 5792, 5792},  // the limit of one image
+        {16384, 16384, all, true, 4096, 4096},  // the limit of one image
         {4000, 4000, 4 * M, true, 2048, 2048},  // what the page has left
         {10, 10, 0, false, 0, 0},               // nothing left
         {100000, 1, all, true, 16384, 1},       // a side that rounds to nothing keeps a pixel
