@@ -44,8 +44,8 @@ struct BuildScratch {
     std::vector<VelloidLine> lines;
     std::vector<uint32_t> linePaintPos;  // placements existing when each line was recorded
     std::vector<float> dashCands;        // x0, y0, x1, y1 per two-point stroke
-    ClipCache clips;             // the page's clip paths, each decomposed once
-    const Clip* clip = nullptr;  // what may show of the object being built; null: all of it
+    ClipCache clips;                     // the page's clip paths, each decomposed once
+    const Clip* clip = nullptr;          // what may show of the object being built; null: all of it
     Mat pageMat;
     float pageW = 0, pageH = 0;
     int nLines = 0, nFills = 0, nStrokes = 0, nGlyphs = 0, nShadings = 0, nEvenOdd = 0;

@@ -29,8 +29,8 @@ static bool gl_ready() {
     return true;
 }
 
-#define REQUIRE_GL()                                                                  \
-    do {                                                                              \
+#define REQUIRE_GL()                                                            \
+    do {                                                                        \
         if (!gl_ready()) FAIL() << "no GL 3.3 context: run through gl_xvfb.sh"; \
     } while (0)
 

@@ -31,7 +31,7 @@ void gl_frame_end();
                                           const std::vector<uint8_t>& expected, int w, int h, int tolerance,
                                           const std::string& name);
 
-#define REQUIRE_GL()                                                                  \
-    do {                                                                              \
+#define REQUIRE_GL()                                                            \
+    do {                                                                        \
         if (!gl_test_ready()) FAIL() << "no X display: run through gl_xvfb.sh"; \
     } while (0)

@@ -18,8 +18,8 @@
 // Makes the context once; false without a display.
 inline bool slug_gl_ready() { return gl_test_ready(); }
 
-#define REQUIRE_SLUG_GL()                                                                  \
-    do {                                                                                   \
+#define REQUIRE_SLUG_GL()                                                            \
+    do {                                                                             \
         if (!slug_gl_ready()) FAIL() << "no GL 3.3 context: run through gl_xvfb.sh"; \
     } while (0)
 
