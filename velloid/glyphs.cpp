@@ -186,7 +186,8 @@ static bool box_finite(const double b[4]) {
 
 // Characters left to PDFium claim their padded ink; any outline character whose padded ink meets
 // a claim joins them, and claims in turn. A uniform grid over the page's ink finds the
-// candidates near each claim, so every character is examined a bounded number of times.
+// candidates near each claim; characters too big for a few cells, and claims too big to walk the
+// grid, are compared one by one instead, so odd sizes cost time in proportion, never more.
 static void ink_share(BuildScratch& s, std::vector<std::array<double, 4>>& claims) {
     std::vector<int> queue;
     double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
@@ -199,41 +200,55 @@ static void ink_share(BuildScratch& s, std::vector<std::array<double, 4>>& claim
     }
     claims.assign(s.chars.size(), {0, 0, 0, 0});
     if (queue.empty()) return;
-    const int G = 128;
+    const int G = 128, BIG = 16;
     double cw = std::fmax((hi[0] - lo[0]) / G, 1e-6), ch = std::fmax((hi[1] - lo[1]) / G, 1e-6);
-    auto cell = [&](double v, double o, double size) {
-        return (int)std::clamp(std::floor((v - o) / size), 0.0, (double)G - 1);
+    auto cells = [&](const double* b, int out[4]) {
+        out[0] = (int)std::clamp(std::floor((b[0] - lo[0]) / cw), 0.0, (double)G - 1);
+        out[1] = (int)std::clamp(std::floor((b[1] - lo[1]) / ch), 0.0, (double)G - 1);
+        out[2] = (int)std::clamp(std::floor((b[2] - lo[0]) / cw), 0.0, (double)G - 1);
+        out[3] = (int)std::clamp(std::floor((b[3] - lo[1]) / ch), 0.0, (double)G - 1);
     };
     std::vector<std::vector<int>> grid((size_t)G * G);
+    std::vector<int> big, all;
     for (size_t i = 0; i < s.chars.size(); i++) {
         const TextChar& c = s.chars[i];
         if (c.draw != GLYPH_OUTLINE || !box_finite(c.ink)) continue;
-        int x0 = cell(c.ink[0], lo[0], cw), x1 = cell(c.ink[2], lo[0], cw);
-        int y0 = cell(c.ink[1], lo[1], ch), y1 = cell(c.ink[3], lo[1], ch);
-        for (int y = y0; y <= y1; y++)
-            for (int x = x0; x <= x1; x++) grid[(size_t)y * G + x].push_back((int)i);
+        all.push_back((int)i);
+        int k[4];
+        cells(c.ink, k);
+        if (k[2] - k[0] >= BIG || k[3] - k[1] >= BIG) {
+            big.push_back((int)i);
+            continue;
+        }
+        for (int y = k[1]; y <= k[3]; y++)
+            for (int x = k[0]; x <= k[2]; x++) grid[(size_t)y * G + x].push_back((int)i);
     }
     for (int i : queue) {
         double pad = SEED_PAD_PT + SEED_PAD_EM * char_em(s.chars[i]);
         box_pad(s.chars[i].ink, pad, claims[i].data());
     }
+    auto visit = [&](int j, const double* reach) {
+        TextChar& c = s.chars[j];
+        if (c.draw != GLYPH_OUTLINE || !box_meets(c.ink, reach)) return;
+        c.draw = GLYPH_PDFIUM;
+        box_pad(c.ink, JOIN_PAD_PT, claims[j].data());
+        queue.push_back(j);
+    };
     while (!queue.empty()) {
         int i = queue.back();
         queue.pop_back();
-        const double* r = claims[i].data();
         double reach[4];
-        box_pad(r, JOIN_PAD_PT, reach);
-        int x0 = cell(reach[0], lo[0], cw), x1 = cell(reach[2], lo[0], cw);
-        int y0 = cell(reach[1], lo[1], ch), y1 = cell(reach[3], lo[1], ch);
-        for (int y = y0; y <= y1; y++)
-            for (int x = x0; x <= x1; x++)
-                for (int j : grid[(size_t)y * G + x]) {
-                    TextChar& c = s.chars[j];
-                    if (c.draw != GLYPH_OUTLINE || !box_meets(c.ink, reach)) continue;
-                    c.draw = GLYPH_PDFIUM;
-                    box_pad(c.ink, JOIN_PAD_PT, claims[j].data());
-                    queue.push_back(j);
-                }
+        box_pad(claims[i].data(), JOIN_PAD_PT, reach);
+        int k[4];
+        cells(reach, k);
+        if ((k[2] - k[0] + 1) * (k[3] - k[1] + 1) > BIG * BIG) {
+            for (int j : all) visit(j, reach);
+            continue;
+        }
+        for (int j : big) visit(j, reach);
+        for (int y = k[1]; y <= k[3]; y++)
+            for (int x = k[0]; x <= k[2]; x++)
+                for (int j : grid[(size_t)y * G + x]) visit(j, reach);
     }
 }
 
