@@ -117,7 +117,7 @@ bool glyph_box_agrees(const GlyphBox& g, const TextChar& c, double tolerance) {
 
 static bool same_box(const TextChar& a, const TextChar& b) {
     for (int k = 0; k < 4; k++)
-        if (std::fabs(a.box[k] - b.box[k]) > 1e-3) return false;
+        if (!(std::fabs(a.box[k] - b.box[k]) <= 1e-3)) return false;
     return true;
 }
 
@@ -142,6 +142,10 @@ static bool char_read(BuildScratch& s, int i, TextChar& c, unsigned* u, bool* ma
     c.size = FPDFText_GetFontSize(s.text, i);
     FPDFText_GetCharOrigin(s.text, i, &c.ox, &c.oy);
     FPDFText_GetMatrix(s.text, i, &c.cm);
+    // A size or place beyond numbers (a font size of 1e40 in a float) draws nothing anywhere.
+    double place[] = {c.size, c.ox, c.oy, c.cm.a, c.cm.b, c.cm.c, c.cm.d};
+    for (double v : place)
+        if (!std::isfinite(v)) return false;
     double l = c.ox, r = c.ox, b = c.oy, t = c.oy;
     FPDFText_GetCharBox(s.text, i, &l, &r, &b, &t);
     c.box[0] = std::fmin(l, r), c.box[1] = std::fmin(b, t), c.box[2] = std::fmax(l, r),
