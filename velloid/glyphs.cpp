@@ -26,8 +26,8 @@
 
 static const float GLYPH_TOLERANCE = 0.0001f;  // em units
 // How far an outline's box may stray from PDFium's char box, in ems. Embedded outlines land
-// within 0.02 em of it on the corpus; another glyph (.notdef, a neighbour in the font) is off by
-// 0.07 em or more.
+// within 0.02 em of it on the corpus; the wrong glyphs met so far (.notdef boxes, an A drawn for
+// a B) miss it by 0.09 em or more.
 static const double GLYPH_BOX_TOLERANCE = 0.05;
 // Room around ink PDFium draws: antialiasing, glyphs a little outside their reported box. A
 // character left to PDFium claims its box plus SEED_PAD (points, and ems); any character whose
