@@ -1,7 +1,8 @@
 // Scratch of one page build: what the walk's stages write while a page is built, gathered here so
 // each stage receives it as a parameter. Reset at the start and end of each build (page_build.cpp).
 //
-// Page space: PDF points, y up, the page as displayed (crop box origin, rotation applied).
+// Page space: PDF points, y up, the page as displayed (the crop box cut to the media box, its
+// lower-left corner the origin, rotation applied).
 #ifndef VELLOID_BUILD_SCRATCH_H
 #define VELLOID_BUILD_SCRATCH_H
 

@@ -26,8 +26,8 @@
 
 static const float GLYPH_TOLERANCE = 0.0001f;  // em units
 // How far an outline's box may stray from PDFium's char box, in ems. Embedded outlines land
-// within 0.02 em of it on the corpus; another glyph (.notdef, a neighbour in the font) is off by
-// 0.07 em or more.
+// within 0.02 em of it on the corpus; the wrong glyphs met so far (.notdef boxes, an A drawn for
+// a B) miss it by 0.09 em or more.
 static const double GLYPH_BOX_TOLERANCE = 0.05;
 // Room around ink PDFium draws: antialiasing, glyphs a little outside their reported box. A
 // character left to PDFium claims its box plus SEED_PAD (points, and ems); any character whose
@@ -117,7 +117,7 @@ bool glyph_box_agrees(const GlyphBox& g, const TextChar& c, double tolerance) {
 
 static bool same_box(const TextChar& a, const TextChar& b) {
     for (int k = 0; k < 4; k++)
-        if (std::fabs(a.box[k] - b.box[k]) > 1e-3) return false;
+        if (!(std::fabs(a.box[k] - b.box[k]) <= 1e-3)) return false;
     return true;
 }
 
@@ -142,6 +142,10 @@ static bool char_read(BuildScratch& s, int i, TextChar& c, unsigned* u, bool* ma
     c.size = FPDFText_GetFontSize(s.text, i);
     FPDFText_GetCharOrigin(s.text, i, &c.ox, &c.oy);
     FPDFText_GetMatrix(s.text, i, &c.cm);
+    // A size or place beyond numbers (a font size of 1e40 in a float) draws nothing anywhere.
+    double place[] = {c.size, c.ox, c.oy, c.cm.a, c.cm.b, c.cm.c, c.cm.d};
+    for (double v : place)
+        if (!std::isfinite(v)) return false;
     double l = c.ox, r = c.ox, b = c.oy, t = c.oy;
     FPDFText_GetCharBox(s.text, i, &l, &r, &b, &t);
     c.box[0] = std::fmin(l, r), c.box[1] = std::fmin(b, t), c.box[2] = std::fmax(l, r),
@@ -186,7 +190,8 @@ static bool box_finite(const double b[4]) {
 
 // Characters left to PDFium claim their padded ink; any outline character whose padded ink meets
 // a claim joins them, and claims in turn. A uniform grid over the page's ink finds the
-// candidates near each claim, so every character is examined a bounded number of times.
+// candidates near each claim; characters too big for a few cells, and claims too big to walk the
+// grid, are compared one by one instead, so odd sizes cost time in proportion, never more.
 static void ink_share(BuildScratch& s, std::vector<std::array<double, 4>>& claims) {
     std::vector<int> queue;
     double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
@@ -199,41 +204,55 @@ static void ink_share(BuildScratch& s, std::vector<std::array<double, 4>>& claim
     }
     claims.assign(s.chars.size(), {0, 0, 0, 0});
     if (queue.empty()) return;
-    const int G = 128;
+    const int G = 128, BIG = 16;
     double cw = std::fmax((hi[0] - lo[0]) / G, 1e-6), ch = std::fmax((hi[1] - lo[1]) / G, 1e-6);
-    auto cell = [&](double v, double o, double size) {
-        return (int)std::clamp(std::floor((v - o) / size), 0.0, (double)G - 1);
+    auto cells = [&](const double* b, int out[4]) {
+        out[0] = (int)std::clamp(std::floor((b[0] - lo[0]) / cw), 0.0, (double)G - 1);
+        out[1] = (int)std::clamp(std::floor((b[1] - lo[1]) / ch), 0.0, (double)G - 1);
+        out[2] = (int)std::clamp(std::floor((b[2] - lo[0]) / cw), 0.0, (double)G - 1);
+        out[3] = (int)std::clamp(std::floor((b[3] - lo[1]) / ch), 0.0, (double)G - 1);
     };
     std::vector<std::vector<int>> grid((size_t)G * G);
+    std::vector<int> big, all;
     for (size_t i = 0; i < s.chars.size(); i++) {
         const TextChar& c = s.chars[i];
         if (c.draw != GLYPH_OUTLINE || !box_finite(c.ink)) continue;
-        int x0 = cell(c.ink[0], lo[0], cw), x1 = cell(c.ink[2], lo[0], cw);
-        int y0 = cell(c.ink[1], lo[1], ch), y1 = cell(c.ink[3], lo[1], ch);
-        for (int y = y0; y <= y1; y++)
-            for (int x = x0; x <= x1; x++) grid[(size_t)y * G + x].push_back((int)i);
+        all.push_back((int)i);
+        int k[4];
+        cells(c.ink, k);
+        if (k[2] - k[0] >= BIG || k[3] - k[1] >= BIG) {
+            big.push_back((int)i);
+            continue;
+        }
+        for (int y = k[1]; y <= k[3]; y++)
+            for (int x = k[0]; x <= k[2]; x++) grid[(size_t)y * G + x].push_back((int)i);
     }
     for (int i : queue) {
         double pad = SEED_PAD_PT + SEED_PAD_EM * char_em(s.chars[i]);
         box_pad(s.chars[i].ink, pad, claims[i].data());
     }
+    auto visit = [&](int j, const double* reach) {
+        TextChar& c = s.chars[j];
+        if (c.draw != GLYPH_OUTLINE || !box_meets(c.ink, reach)) return;
+        c.draw = GLYPH_PDFIUM;
+        box_pad(c.ink, JOIN_PAD_PT, claims[j].data());
+        queue.push_back(j);
+    };
     while (!queue.empty()) {
         int i = queue.back();
         queue.pop_back();
-        const double* r = claims[i].data();
         double reach[4];
-        box_pad(r, JOIN_PAD_PT, reach);
-        int x0 = cell(reach[0], lo[0], cw), x1 = cell(reach[2], lo[0], cw);
-        int y0 = cell(reach[1], lo[1], ch), y1 = cell(reach[3], lo[1], ch);
-        for (int y = y0; y <= y1; y++)
-            for (int x = x0; x <= x1; x++)
-                for (int j : grid[(size_t)y * G + x]) {
-                    TextChar& c = s.chars[j];
-                    if (c.draw != GLYPH_OUTLINE || !box_meets(c.ink, reach)) continue;
-                    c.draw = GLYPH_PDFIUM;
-                    box_pad(c.ink, JOIN_PAD_PT, claims[j].data());
-                    queue.push_back(j);
-                }
+        box_pad(claims[i].data(), JOIN_PAD_PT, reach);
+        int k[4];
+        cells(reach, k);
+        if ((k[2] - k[0] + 1) * (k[3] - k[1] + 1) > BIG * BIG) {
+            for (int j : all) visit(j, reach);
+            continue;
+        }
+        for (int j : big) visit(j, reach);
+        for (int y = k[1]; y <= k[3]; y++)
+            for (int x = k[0]; x <= k[2]; x++)
+                for (int j : grid[(size_t)y * G + x]) visit(j, reach);
     }
 }
 

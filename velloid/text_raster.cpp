@@ -7,8 +7,9 @@
 // box into a transparent bitmap. Pixels outside the cluster's regions are cleared: there the page
 // shows the same objects' other characters from their outlines.
 //
-// The client draws images beneath all vector content, so a text raster cannot cover a fill that
-// the page paints over text's background; the walk knows no better order for them.
+// The client draws images beneath all vector content: a text raster lying on a shape filled
+// before it is hidden under that shape, as images have no place in the paint order of shapes
+// and lines.
 #include <algorithm>
 #include <cmath>
 #include <cstring>

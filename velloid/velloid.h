@@ -99,7 +99,9 @@ VELLOID_API const VelloidLineGroup* velloid_line_groups(int* count);
 // Merged mode: instances and line records in one paint-order list (pad 0 shape, 1 line: m0..m4
 // hold x0, y0, x1, y1, w), and its count; null with count 0 outside merged mode or when empty.
 VELLOID_API const VelloidInst* velloid_merged(int* count);
-// The current page's image count; 0 without a current page.
+// The current page's image count; 0 without a current page. Images are the page's images at
+// their own resolution (placements of one image share its pixels), then text that PDFium draws
+// for the library (Type 3 and bitmap glyphs, characters whose outline cannot be trusted).
 VELLOID_API int velloid_image_count(void);
 // Copies image index into out (its pixels point into the page): 1, or 0 without a current page,
 // with out null or index out of range (out untouched).
