@@ -154,7 +154,9 @@ TEST(ClipAreas, PiecesCoverWhatThePathKeeps) {
     for (const Case& c : cases) {
         ClipArea a = clip_area_from_paths(c.subpaths);
         EXPECT_EQ(a.exact, c.exact) << c.what;
-        if (c.pieces) EXPECT_EQ(a.pieces.size(), c.pieces) << c.what;
+        if (c.pieces) {
+            EXPECT_EQ(a.pieces.size(), c.pieces) << c.what;
+        }
         double polygonArea = 0;  // area < 0: the one sub-path's own area
         for (size_t i = 0; i < c.subpaths[0].size(); i++) {
             const P &u = c.subpaths[0][i], &v = c.subpaths[0][(i + 1) % c.subpaths[0].size()];

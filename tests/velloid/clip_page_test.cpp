@@ -272,8 +272,11 @@ TEST(ClipRender, ClippedPagesDrawAsPdfiumDrawsThem) {
         EXPECT_EQ(stat_after("clip paths "), c.exact) << c.what << ": " << velloid_stats();
         EXPECT_EQ(stat_after(" exact, "), c.byBox) << c.what << ": " << velloid_stats();
         int strips = stat_after(" by box; ");
-        if (c.minStrips) EXPECT_GE(strips, c.minStrips) << c.what << ": " << velloid_stats();
-        if (!c.minStrips) EXPECT_EQ(strips, 0) << c.what << ": " << velloid_stats();
+        if (c.minStrips) {
+            EXPECT_GE(strips, c.minStrips) << c.what << ": " << velloid_stats();
+        } else {
+            EXPECT_EQ(strips, 0) << c.what << ": " << velloid_stats();
+        }
         EXPECT_EQ(velloid_image_count(), c.images) << c.what;
         VelloidImage im{};
         if (c.imageWidth) {
