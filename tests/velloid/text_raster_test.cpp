@@ -52,7 +52,8 @@ TEST(TextRaster, ClustersKeepOverlappingRegionsTogetherWithinTheCap) {
         EXPECT_EQ(std::count(owner.begin(), owner.end(), -1), 0) << c.what;
         for (size_t a = 0; a < c.regions.size(); a++)
             for (size_t b = a + 1; b < c.regions.size(); b++)
-                if (overlap(c.regions[a], c.regions[b]))
+                if (overlap(c.regions[a], c.regions[b])) {
                     EXPECT_EQ(owner[a], owner[b]) << c.what << ": regions " << a << " and " << b;
+                }
     }
 }
