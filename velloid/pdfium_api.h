@@ -93,7 +93,6 @@ int FPDFFormObj_CountObjects(FPDF_PAGEOBJECT form);
 FPDF_PAGEOBJECT FPDFFormObj_GetObject(FPDF_PAGEOBJECT form, unsigned long index);
 FPDF_BOOL FPDFPageObj_SetMatrix(FPDF_PAGEOBJECT obj, const FS_MATRIX* matrix);
 // An inactive object is skipped by PDFium's renderer as if it were not on the page.
-FPDF_BOOL FPDFPageObj_GetIsActive(FPDF_PAGEOBJECT obj, FPDF_BOOL* active);
 FPDF_BOOL FPDFPageObj_SetIsActive(FPDF_PAGEOBJECT obj, FPDF_BOOL active);
 FPDF_BOOL FPDFPageObj_HasTransparency(FPDF_PAGEOBJECT obj);
 
