@@ -15,6 +15,8 @@ extern int RADIUS_WINDOW;
 struct App {
     unsigned char dark;
     int win_x, win_y, win_w, win_h;
+    int scale;  // the document's scale: millionths of the unit per PDF point; 0 or less = none
+    int tool;   // the active measuring tool
 };
 
 extern Context ui;

@@ -21,22 +21,11 @@
 #include "zemui_pdf.h"
 
 Context ui;
-App g_core;
 int g_dark = 0;
 int g_win_chrome = 0;
 int RADIUS_WINDOW = 14;
 int g_core_frames = 0;
 long long g_frame_prev_ms = 0;
-
-void App_init(App* a) {
-    a->dark = 1;
-    a->win_x = a->win_y = 0;
-    a->win_w = 1280;
-    a->win_h = 800;
-}
-
-void App_toggle_dark(App* a) { a->dark = a->dark ? 0 : 1; }
-int dark_int(void) { return g_core.dark == 1 ? 1 : 0; }
 
 int cv_x(void) { return SIDEBAR_W; }
 int cv_y(void) { return TITLEBAR_H + g_tab_h; }

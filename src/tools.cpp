@@ -1,6 +1,7 @@
 // Measuring tools and their file as the frame pipeline sees them: no tool takes the mouse or the
 // keyboard yet.
 #include "tools.h"
+#include "measure.h"
 #include "pageview.h"
 
 void tools_pre(int x, int y, int w, int h) {
@@ -10,6 +11,8 @@ void tools_pre(int x, int y, int w, int h) {
 }
 void shapes_post(int x, int y, int w, int h) { (void)x, (void)y, (void)w, (void)h; }
 void tools_draw(int x, int y, int w, int h) { (void)x, (void)y, (void)w, (void)h; }
+
+void tools_clear_shapes(void) { meas_reset(); }
 
 // The per-document measurement file: nothing to save while no measurement exists.
 int ss_dirty(void) { return 0; }

@@ -1,0 +1,17 @@
+// The shell's core record, apart from the frame pipeline so that the modules that read it (the
+// measurements read the scale) link into tests without the program's entry.
+#include "app.h"
+
+App g_core;
+
+void App_init(App* a) {
+    a->dark = 1;
+    a->win_x = a->win_y = 0;
+    a->win_w = 1280;
+    a->win_h = 800;
+    a->scale = 0;
+    a->tool = 0;
+}
+
+void App_toggle_dark(App* a) { a->dark = a->dark ? 0 : 1; }
+int dark_int(void) { return g_core.dark == 1 ? 1 : 0; }
