@@ -22,6 +22,7 @@ void hud_register_file(const char* name, int tag) {
     g_hud_file_tags.push_back(tag);
 }
 
+int hud_blocks_input(void) { return 0; }
 int hud_enabled(void) { return zemui_hud_visible(); }
 void hud_reset_count(void) { g_hud_count = 0; }
 void hud_add(const char* name, int x, int y, int w, int h) {

@@ -17,6 +17,8 @@ void hud_finish(void);
 void hud_overlay(void);
 void hud_collect(void);
 void hud_reset_count(void);
+// 1 when the overlay took the mouse this frame (inspect mode): the page area must not react.
+int hud_blocks_input(void);
 // 1 while the overlay is switched on.
 int hud_enabled(void);
 // Registers one element of this frame (logical pixels).

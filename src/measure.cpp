@@ -6,6 +6,7 @@
 
 #include "app.h"
 #include "pageview.h"
+#include "takeoff.h"
 #include "zemui.h"
 
 std::vector<int> g_rc_page, g_rc_x0, g_rc_y0, g_rc_x1, g_rc_y1, g_rc_neg;
@@ -15,7 +16,6 @@ std::vector<int> g_pv_x, g_pv_y;
 std::vector<int> g_nt_page, g_nt_x, g_nt_y;
 std::vector<std::string> g_nt_text;
 int g_unit = 0;
-int g_sb_count = -1;
 int g_nt_ver = 0;
 
 // [SECTION] Stores ------------------------------------------------------------------------------

@@ -32,8 +32,6 @@ extern std::vector<std::string> g_nt_text;
 
 // The document's unit code (0 ft, 1 in, 2 yd, 3 m, 4 cm, 5 mm).
 extern int g_unit;
-// Takeoff rows at their last rebuild; -1 asks for a rebuild after any change of measurements.
-extern int g_sb_count;
 // Bumped on every change to any note; note caches are keyed on it.
 extern int g_nt_ver;
 

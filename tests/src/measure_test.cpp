@@ -10,6 +10,7 @@
 #include "area.h"
 #include "measure.h"
 #include "pageview.h"
+#include "takeoff.h"
 #include "tools.h"
 
 namespace {

@@ -54,6 +54,17 @@ int zemui_cmd_digit_edge(void) {
     return d;
 }
 const char* zemui_input_text(void) { return g_fake.typed.c_str(); }
+int zemui_pdf_snap(int, int, int r) {
+    g_fake.snapRadius = r;
+    return g_fake.snapOn;
+}
+int zemui_pdf_snap_x(void) { return g_fake.snapX; }
+int zemui_pdf_snap_y(void) { return g_fake.snapY; }
+unsigned zemui_mouse_pressed(void) { return 0; }
+int zemui_mouse_click_count(void) { return 0; }
+void zemui_set_cursor(int) {}
+int zemui_atlas_line_height(void) { return 16; }
+int zemui_hud_visible(void) { return 0; }
 void zemui_set_fill(int) {}
 void zemui_fill_rect(int, int, int, int) {}
 }

@@ -18,6 +18,8 @@ struct FakeClient {
     int richKey = 0;  // code of this frame's non-character key, 0 = none
     int digit = 0;    // Ctrl digit edge, taken once
     std::string typed;
+    int snapOn = 0, snapX = 0, snapY = 0;  // the drawing's corner that zemui_pdf_snap reports
+    int snapRadius = 0;                    // radius of the last snap request
 };
 
 extern FakeClient g_fake;
