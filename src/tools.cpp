@@ -14,7 +14,10 @@
 #include "tools.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app.h"
 #include "area.h"
@@ -696,8 +699,50 @@ void tools_draw(int x, int y, int w, int h) { (void)x, (void)y, (void)w, (void)h
 
 // [SECTION] Measurement file --------------------------------------------------------------------
 
-// Nothing is saved yet: the measurement file keeps its stand-ins until it lands.
-void shapes_post(int x, int y, int w, int h) { (void)x, (void)y, (void)w, (void)h; }
+// With VEMORA_TOOLS_DUMP naming a file, the stores, the selection, the view and the crosshair
+// are written there whenever they change (through a temporary file renamed over it), so scripts
+// that drive the real window can check what each gesture made.
+static void tools_dump(const char* path) {
+    static std::string last;
+    std::string t;
+    char line[160];
+    snprintf(line, sizeof line, "view %d %d %lld %lld\nsel %d\ntool %d\nxh %d %d %d %d\n", pv.page, pv.zoom,
+             pv.origin_x, pv.origin_y, g_sel, g_core.tool, g_xh_on, g_xh_px, g_xh_py, g_xh_snap);
+    t += line;
+    for (int i = 0; i < rect_n(); i++) {
+        snprintf(line, sizeof line, "rect %d %d %d %d %d %d\n", g_rc_page[i], g_rc_x0[i], g_rc_y0[i],
+                 g_rc_x1[i], g_rc_y1[i], g_rc_neg[i]);
+        t += line;
+    }
+    for (int i = 0; i < line_n(); i++) {
+        snprintf(line, sizeof line, "line %d %d %d %d %d\n", g_ln_page[i], g_ln_x0[i], g_ln_y0[i], g_ln_x1[i],
+                 g_ln_y1[i]);
+        t += line;
+    }
+    for (int p = 0; p < poly_n(); p++) {
+        snprintf(line, sizeof line, "poly %d %d %d %d", g_pl_page[p], g_pl_closed[p], g_pl_neg[p], g_pl_n[p]);
+        t += line;
+        for (int k = 0; k < g_pl_n[p] && g_pl_s[p] + k < (int)g_pv_x.size(); k++) {
+            snprintf(line, sizeof line, " %d %d", g_pv_x[g_pl_s[p] + k], g_pv_y[g_pl_s[p] + k]);
+            t += line;
+        }
+        t += "\n";
+    }
+    if (t == last) return;
+    last = t;
+    std::string tmp = std::string(path) + ".tmp";
+    FILE* f = fopen(tmp.c_str(), "wb");
+    if (!f) return;
+    bool ok = fwrite(t.data(), 1, t.size(), f) == t.size();
+    ok = fclose(f) == 0 && ok;
+    if (ok) rename(tmp.c_str(), path);
+}
+
+void shapes_post(int x, int y, int w, int h) {
+    (void)x, (void)y, (void)w, (void)h;
+    static const char* dump = getenv("VEMORA_TOOLS_DUMP");
+    if (dump && *dump) tools_dump(dump);
+}
 int ss_dirty(void) { return 0; }
 unsigned ss_sum(void) { return 0; }
 unsigned ss_saved_sum(void) { return 0; }
