@@ -1,4 +1,4 @@
-// The per-user data directory (with the one-time move from an earlier build's folder) and the
+// The per-user data directory (with the one-time copy from an earlier build's folder) and the
 // program's own path and name.
 #include "zem.h"
 
@@ -139,7 +139,7 @@ const char* zemui_app_data_dir(void) {
         g_data_dir[0] = 0;
         return g_data_dir;
     }
-    // Only the installed program moves in an earlier build's files, and only into a folder that
+    // Only the installed program copies in an earlier build's files, and only into a folder that
     // holds none of its own yet.
     if (base[0] && strcmp(base, "vemora") == 0 && !g_legacy_checked) {
         g_legacy_checked = 1;

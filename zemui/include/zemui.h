@@ -232,7 +232,7 @@ void zemui_request_screenshot(void);
 // [SECTION] Data directory and program paths ----------------------------------------------------
 
 // $ZEMUI_STATE_DIR, else $XDG_DATA_HOME/<program> or ~/.local/share/<program>; created when
-// missing. Empty when no home can be found. The installed program ("vemora") first moves in the
+// missing. Empty when no home can be found. The installed program ("vemora") first copies in the
 // files of an earlier build's folder beside it ("vemora-beta", "vemora-preview",
 // "vemora-nightly", "vemora-dev"; the newest wins) when its own folder has neither
 // "settings.txt" nor "projects.txt"; at most once per process, never with $ZEMUI_STATE_DIR.
