@@ -93,12 +93,17 @@ static int write_via_temp(const char* path, const void* data, size_t size, int r
     }
     if (had && S_ISDIR(st.st_mode)) return -1;
     if (had && !replace) return 1;
-    // A name of our own: a user's "<name>.tmp" is never touched, and two writers never share one.
+    // A short name of our own in the same folder (the rename must not cross file systems): a
+    // user's "<name>.tmp" is never touched, two writers never share one, and a target whose name
+    // is already as long as a name may be still gets a temporary.
     static std::atomic<unsigned> counter;
     char tmp[PATH_MAX + 48];
+    const char* slash = strrchr(target, '/');
+    int dir_len = slash ? (int)(slash - target) + 1 : 0;
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < 16; tries++) {
-        snprintf(tmp, sizeof tmp, "%s.%d-%u.part", target, (int)getpid(), counter.fetch_add(1));
+        snprintf(tmp, sizeof tmp, "%.*s.vemora-%d-%u.part", dir_len, target, (int)getpid(),
+                 counter.fetch_add(1));
         fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return -1;
     }

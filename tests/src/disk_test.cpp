@@ -227,6 +227,10 @@ TEST(DiskFile, ReadWriteAndReplace) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(disk_read_file(path.c_str()), "third");
 
+    // A name as long as a name may be still gets written.
+    std::string longest = tmp.path + "/" + std::string(251, 'n') + ".csv";
+    EXPECT_EQ(disk_write_file(longest.c_str(), "long"), 4);
+    EXPECT_EQ(disk_read_file(longest.c_str()), "long");
     EXPECT_EQ(disk_write_file((tmp.path + "/no/such/dir/x.txt").c_str(), "x"), -1);
     EXPECT_EQ(disk_write_file(tmp.path.c_str(), "x"), -1);  // a folder is not replaced
     EXPECT_EQ(disk_write_file("", "x"), -1);

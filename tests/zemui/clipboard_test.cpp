@@ -61,7 +61,14 @@ TEST(Clipboard, LimitAndRoundTrips) {
 TEST(Clipboard, ExchangeWithAnotherProgram) {
     Video video;
     ASSERT_EQ(system("printf 'from xclip\\t1' | xclip -selection clipboard -i >/dev/null 2>&1"), 0);
-    EXPECT_STREQ(zemui_get_clipboard(), "from xclip\t1");
+    // xclip takes the selection from a background copy of itself, after its first copy has
+    // ended: wait until the server has seen it.
+    std::string theirs;
+    for (int i = 0; i < 500 && theirs.empty(); i++) {
+        theirs = zemui_get_clipboard();
+        if (theirs.empty()) SDL_Delay(10);
+    }
+    EXPECT_EQ(theirs, "from xclip\t1");
 
     ASSERT_EQ(zemui_set_clipboard("Area\t41.0 sq ft"), 1);
     // Our window answers the other program's request only while events are pumped.
