@@ -151,7 +151,7 @@ TEST(DiskPath, BasenameCacheSurvivesDoubling) {
     }
     size_t slots = g_bn_slots.size();
     ASSERT_GE(slots, (size_t)DISK_BN_START_SLOTS);
-    for (int i = 4; g_bn_slots.size() == slots; i++) {
+    for (int i = 4; g_bn_slots.size() == slots && i < 100000; i++) {
         paths.push_back("/p/" + std::to_string(i) + "/name" + std::to_string(i % 7));
         names.push_back(&disk_basename(paths.back()));
     }
@@ -177,7 +177,7 @@ TEST(DiskText, InternSharesUntilHalfFull) {
     EXPECT_EQ(std::string(disk_intern_slice(data, 17, 6), 6), std::string("wall\0x", 6));
     EXPECT_EQ(disk_intern_slice(data, 0, -1), nullptr);
     // Fill the table to half; then a new slice is a copy each time, an old one is still shared.
-    for (int i = 0; g_intern_n * 2 < DISK_INTERN_SLOTS; i++) {
+    for (int i = 0; g_intern_n * 2 < DISK_INTERN_SLOTS && i < 100000; i++) {
         std::string s = "k" + std::to_string(i);
         disk_intern_slice(s.c_str(), 0, (int)s.size());
     }
