@@ -33,3 +33,15 @@ uint64_t zemui_rss_bytes(void) {
 
 // The shared application code lays out its chrome by the Windows rules on this platform too.
 int zemui_platform_is_win32(void) { return 1; }
+
+const char* zemui_fmt_local_time(int64_t t) {
+    static char text[32];
+    text[0] = 0;
+    time_t tt = (time_t)t;
+    struct tm local;
+    // A year too large for the text gives an empty text, not a partial one.
+    if ((int64_t)tt != t || !localtime_r(&tt, &local) ||
+        !strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local))
+        text[0] = 0;
+    return text;
+}

@@ -1,7 +1,7 @@
 // Where a document comes from besides the home screen: the command line or VEMORA_PDF at start,
 // a file dropped on the window, and the open dialog (a dialog program run as a child).
 #include "pdf_internal.h"
-#include "zem_spawn.h"
+#include "zem_dialog.h"
 #include "zem.h"
 
 #include <stdio.h>
@@ -10,15 +10,11 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-#include <atomic>
-#include <mutex>
-#include <thread>
-
 enum { PDF_PATH_BUF = 4096 };
 
 static char g_startup_path[PDF_PATH_BUF];
 static char g_taken_path[PDF_PATH_BUF];
-static char g_dialog_path[PDF_PATH_BUF];
+static char g_dialog_path[ZEM_DIALOG_ANSWER_MAX];
 
 static int ends_pdf(const char* s, size_t len) { return len > 4 && strncasecmp(s + len - 4, ".pdf", 4) == 0; }
 
@@ -54,25 +50,19 @@ const char* zemui_pdf_startup_path(void) {
 }
 
 // A file chosen in a dialog that ran without blocking the frames, waiting to be taken.
-static std::mutex g_chosen_lock;
-static char g_chosen_path[PDF_PATH_BUF];
-static std::atomic<int> g_dialog_running;
+static ZemDialogJob g_open_job;
 
 const char* zemui_pdf_take_opened(void) {
     snprintf(g_taken_path, sizeof g_taken_path, "%s", g_dropped_pdf);
     g_dropped_pdf[0] = 0;
-    if (!g_taken_path[0]) {
-        std::lock_guard<std::mutex> hold(g_chosen_lock);
-        snprintf(g_taken_path, sizeof g_taken_path, "%s", g_chosen_path);
-        g_chosen_path[0] = 0;
-    }
+    if (!g_taken_path[0]) zem_dialog_job_take(&g_open_job, g_taken_path, sizeof g_taken_path);
     return g_taken_path;
 }
 
 // [SECTION] Open dialog -------------------------------------------------------------------------
 
-// Argument lists per dialog program. GTK patterns are case-sensitive, so both spellings of the
-// extension are listed; "*" is the pattern that matches every file name here.
+// GTK patterns are case-sensitive, so both spellings of the extension are listed; "*" is the
+// pattern that matches every file name here.
 static const char* const ZENITY_ARGS[] = {
     "--file-selection",
     "--file-filter=PDF drawings (*.pdf) | *.pdf *.PDF",
@@ -85,55 +75,20 @@ static const char* const KDIALOG_ARGS[] = {
     "*.pdf *.PDF|PDF drawings (*.pdf)\n*|All files",
     nullptr,
 };
+static const ZemDialogArgs OPEN_PDF_ARGS = {ZENITY_ARGS, KDIALOG_ARGS};
+
+static void open_dialog_into(char* out, size_t cap) {
+    struct stat st;
+    // A name that is no file means "nothing", like a cancel.
+    if (zem_dialog_run(&OPEN_PDF_ARGS, out, cap) != 0 || stat(out, &st) != 0 || !S_ISREG(st.st_mode))
+        out[0] = 0;
+}
 
 const char* zemui_pdf_open_dialog(void) {
-    g_dialog_path[0] = 0;
-    static const struct {
-        const char* name;
-        const char* const* args;
-    } programs[] = {{"zenity", ZENITY_ARGS}, {"yad", ZENITY_ARGS}, {"kdialog", KDIALOG_ARGS}};
-    char exe[1024];
-    for (const auto& p : programs) {
-        if (zem_find_program(p.name, exe, sizeof exe) != 0) continue;
-        const char* argv[8] = {exe};
-        for (int i = 0; p.args[i]; i++) argv[i + 1] = p.args[i];
-        int truncated = 0;
-        int code = zem_spawn_capture(argv, g_dialog_path, sizeof g_dialog_path, &truncated);
-        size_t len = strlen(g_dialog_path);
-        while (len && (g_dialog_path[len - 1] == '\n' || g_dialog_path[len - 1] == '\r'))
-            g_dialog_path[--len] = 0;
-        struct stat st;
-        // Cancel, a failed start, a cut-off answer or a name that is no file all mean "nothing".
-        if (code != 0 || truncated || stat(g_dialog_path, &st) != 0 || !S_ISREG(st.st_mode))
-            g_dialog_path[0] = 0;
-        break;
-    }
+    open_dialog_into(g_dialog_path, sizeof g_dialog_path);
     return g_dialog_path;
 }
 
-int zemui_pdf_open_dialog_start(void) {
-    char exe[1024];
-    if (zem_find_program("zenity", exe, sizeof exe) != 0 && zem_find_program("yad", exe, sizeof exe) != 0 &&
-        zem_find_program("kdialog", exe, sizeof exe) != 0)
-        return 0;
-    if (g_dialog_running.exchange(1)) return -1;
-    // The dialog is another process: waiting for it on its own thread keeps frames coming (the
-    // window repaints, the stall watchdog stays quiet) while the user chooses.
-    try {
-        std::thread([] {
-            const char* chosen = zemui_pdf_open_dialog();
-            {
-                std::lock_guard<std::mutex> hold(g_chosen_lock);
-                snprintf(g_chosen_path, sizeof g_chosen_path, "%s", chosen);
-            }
-            g_dialog_running.store(0);
-            zemui_invalidate();
-        }).detach();
-    } catch (...) {
-        g_dialog_running.store(0);
-        return 0;
-    }
-    return 1;
-}
+int zemui_pdf_open_dialog_start(void) { return zem_dialog_job_start(&g_open_job, open_dialog_into); }
 
-int zemui_pdf_open_dialog_running(void) { return g_dialog_running.load(); }
+int zemui_pdf_open_dialog_running(void) { return g_open_job.running.load(); }

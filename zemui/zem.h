@@ -113,3 +113,12 @@ void zem_push_shape(int mode, float x, float y, float w, float h, float cx, floa
 void zem_flush(void);
 void zem_sync_atlas_textures(void);
 int zem_srgb_linear_enabled(void);
+
+// [SECTION] Files and the data directory (files.cpp, data_dir.cpp) -----------------------------
+
+// zemui_write_file that never replaces: 0 written, 1 the name was taken (nothing written), -1
+// failure. The name is claimed atomically, so a file made meanwhile is never overwritten either.
+int zem_write_new_file(const char* path, const void* data, size_t size);
+// Tests only: take `base` as the executable's name (null = the real one) and forget that this
+// process already looked for earlier data folders.
+void zem_data_dir_pretend(const char* base);

@@ -29,7 +29,9 @@
 //   [SECTION] Input: keys, text and shortcut edges
 //   [SECTION] Automation
 //   [SECTION] Data directory and program paths
-//   [SECTION] Files
+//   [SECTION] Files and folders
+//   [SECTION] File dialogs
+//   [SECTION] Clipboard
 #pragma once
 
 #include <stddef.h>
@@ -230,21 +232,81 @@ void zemui_request_screenshot(void);
 // [SECTION] Data directory and program paths ----------------------------------------------------
 
 // $ZEMUI_STATE_DIR, else $XDG_DATA_HOME/<program> or ~/.local/share/<program>; created when
-// missing. Empty when no home can be found.
+// missing. Empty when no home can be found. The installed program ("vemora") first copies in the
+// files of an earlier build's folder beside it ("vemora-beta", "vemora-preview",
+// "vemora-nightly", "vemora-dev"; the newest wins) when its own folder has neither
+// "settings.txt" nor "projects.txt"; at most once per process, never with $ZEMUI_STATE_DIR.
 const char* zemui_app_data_dir(void);
-const char* zemui_exe_path(void);  // empty on failure
-const char* zemui_exe_dir(void);   // without the trailing separator; empty on failure
+const char* zemui_exe_path(void);          // empty on failure
+const char* zemui_exe_dir(void);           // without the trailing separator; empty on failure
+const char* zemui_app_display_name(void);  // "Vemora"
+// Seconds since 1970 as local time "%Y-%m-%d %H:%M:%S"; empty when it cannot be converted.
+const char* zemui_fmt_local_time(int64_t t);
 
-// [SECTION] Files -------------------------------------------------------------------------------
+// [SECTION] Files and folders -------------------------------------------------------------------
 
 // The whole regular file in a malloc'd buffer with a NUL after its bytes (release it with free);
 // *size gets the byte count. Null when the file cannot be opened, is not a regular file (a FIFO or
 // device never blocks the caller) or holds more than `max` bytes.
 char* zemui_read_file(const char* path, size_t max, size_t* size);
+// Replaces the file with `size` bytes: they are written to a temporary file beside it, flushed to
+// the disk and renamed over the target, so an interrupted write never leaves a cut-off file. A
+// replaced file keeps its permissions; a symbolic link is written through. 0, or -1 (the old file
+// is then unchanged).
+int zemui_write_file(const char* path, const void* data, size_t size);
 // Creates every level of the path ("/" separates levels), mode 0700; existing folders are fine.
-// 0, or -1 when a level cannot be made or the path is empty or over 1,023 bytes. Safe to call
-// from a signal handler.
+// 0, or -1 when a level cannot be made, the path names a file, or it is empty or over 1,023
+// bytes. Safe to call from a signal handler.
 int zemui_mkdir_p(const char* path);
+// One folder (mode 0700); 0 when it exists afterwards, -1 otherwise.
+int zemui_mkdir(const char* path);
+
+// Folder listing: open (null when the folder cannot be read or the path is longer than
+// ZEMUI_DIR_PATH_MAX bytes), then names until an empty one, then close. Names come in the
+// system's order, "." and ".." included; each lives in the listing's buffer until the next call.
+enum { ZEMUI_DIR_PATH_MAX = 1096 };
+typedef struct ZemuiDir ZemuiDir;
+ZemuiDir* zemui_dir_open(const char* path);
+const char* zemui_dir_next(ZemuiDir* dir);
+void zemui_dir_close(ZemuiDir* dir);  // null is fine
+
+// Links are followed. 1 when the path is a folder, else 0.
+int zemui_is_dir(const char* path);
+// Last write, seconds since 1970 (0..2147483647, clamped); -1 when the file is missing.
+int zemui_file_mtime(const char* path);
+// Bytes (clamped to 2147483647); -1 when the file is missing.
+int zemui_file_size(const char* path);
+// Moves `from` to `to`, replacing a file there (same file system only); 0 or -1.
+int zemui_rename(const char* from, const char* to);
+
+// [SECTION] File dialogs ------------------------------------------------------------------------
+
+// A dialog program (zenity, else yad, else kdialog, from absolute $PATH entries) run as a child
+// with an argument list: no shell ever sees a path. Each answer is an absolute path of at most
+// 1,023 bytes, or empty when the user cancels, no dialog program exists or the answer does not
+// fit (a path is never cut). Texts live until the same dialog is asked again.
+
+// Blocks until the user confirms or cancels. The dialog asks before replacing a file; the path's
+// folder exists and the path is no folder.
+const char* zemui_save_panel(void);
+// The same without blocking the frames: 1 started, 0 no dialog program, -1 one is already open.
+// While zemui_save_panel_running() is 1 the dialog is open; afterwards zemui_save_panel_take()
+// answers the path once (then ""), "" after a cancel.
+int zemui_save_panel_start(void);
+int zemui_save_panel_running(void);
+const char* zemui_save_panel_take(void);
+const char* zemui_open_file_panel(void);    // an existing regular file
+const char* zemui_open_folder_panel(void);  // an existing folder
+
+// [SECTION] Clipboard ---------------------------------------------------------------------------
+
+// Needs the window (the video subsystem); before it exists both report failure.
+// Replaces the clipboard's text; an empty text clears it. 1 done, 0 not.
+int zemui_set_clipboard(const char* text);
+// The clipboard's text, or "" when there is none or it needs more than 16,384 bytes with its
+// terminator (then zemui_clipboard_truncated() is 1 until the next call).
+const char* zemui_get_clipboard(void);
+int zemui_clipboard_truncated(void);
 
 #ifdef __cplusplus
 }
