@@ -81,6 +81,8 @@ static int rect_n(void) { return (int)g_rc_page.size(); }
 static int line_n(void) { return (int)g_ln_page.size(); }
 static int poly_n(void) { return (int)g_pl_page.size(); }
 
+int pm_len(void) { return path_len(g_pm_x.data(), g_pm_y.data(), (int)g_pm_x.size(), 0); }
+
 static void pm_clear(void) {
     g_pm_x.clear();
     g_pm_y.clear();

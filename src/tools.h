@@ -73,6 +73,9 @@ int tb_sep_x(int x, int w);
 int tb_hit(int x, int y, int w, int h, int mx, int my);
 const int TB_W = 365, TB_H = 54, TB_BTN = 42;
 
+// Length of the in-progress points (page units, no closing segment).
+int pm_len(void);
+
 // Snap search over the measurements of the current page: 1 and the point in g_sn_x/_y when one
 // lies within 20 pixels of the screen point.
 int snap_shapes(int mx, int my);
