@@ -1,6 +1,7 @@
 // update.conf, the data folder and the paths of one run.
 #include "config.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -142,7 +143,20 @@ int ucfg_load(const char* install_dir) {
             fputs("vemora-update: install path too long\n", stderr);
             return 1;
         }
-        snprintf(c->install_dir, sizeof c->install_dir, "%s", install_dir);
+        // The installer is handed this folder: always an absolute path.
+        char resolved[PATH_MAX];
+        if (realpath(install_dir, resolved) && strlen(resolved) < sizeof c->install_dir) {
+            memcpy(c->install_dir, resolved, strlen(resolved) + 1);
+        } else {
+            char cwd[UFILE_PATH_MAX];
+            if (install_dir[0] == '/')
+                snprintf(c->install_dir, sizeof c->install_dir, "%s", install_dir);
+            else if (!getcwd(cwd, sizeof cwd) ||
+                     ufile_join(c->install_dir, sizeof c->install_dir, cwd, install_dir) != 0) {
+                fputs("vemora-update: install path too long\n", stderr);
+                return 1;
+            }
+        }
         strip_trailing_slashes(c->install_dir);
     } else {
         memcpy(c->install_dir, c->own_dir, dir_len + 1);
