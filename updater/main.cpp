@@ -8,6 +8,7 @@
 #include "manifest.h"
 #include "proc.h"
 
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -33,6 +34,9 @@ static int usage(void) {
 
 int main(int argc, char** argv) {
     setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+    // A server that hangs up must fail the transfer, not end the program: libcurl runs without
+    // signals and TLS writes would otherwise raise SIGPIPE. Children get default handlers back.
+    signal(SIGPIPE, SIG_IGN);
     if (argc >= 2 && strcmp(argv[1], "--detach") == 0) return ucmd_detach(argc - 2, argv + 2);
 
     // "--install-dir <dir>" may stand anywhere; the rest is the command.
