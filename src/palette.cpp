@@ -52,12 +52,25 @@ int pal_th(void) { return zemui_atlas_line_height(); }
 
 static int pal_has(const char* text) { return text && text[0]; }
 
+// Painters switch fonts with these rather than pal_font: they put back the exact font that was
+// active when they were called, so a caller that chose its own font with pal_font keeps it.
+struct PalFont {
+    int size, variant;
+};
+
+static PalFont pal_font_save(void) { return PalFont{zemui_active_font_size(), zemui_active_font_weight()}; }
+static void pal_font_use(int size, int weight) { pal_select(size, pal_variant(weight)); }
+static void pal_font_restore(PalFont f) {
+    if (f.size > 0) pal_select(f.size, f.variant);
+}
+
 // Width of a text in a font, leaving the current font as it was.
 static int pal_measure(const char* text, int size, int weight) {
     if (!pal_has(text)) return 0;
-    pal_font(size, weight);
+    PalFont saved = pal_font_save();
+    pal_font_use(size, weight);
     int w = pal_tw(text);
-    pal_font_reset();
+    pal_font_restore(saved);
     return w;
 }
 
@@ -117,20 +130,21 @@ void pal_tooltip(int x, int y, const char* title, const char* key, const char* l
     pal_fill(WHITE, 36, x - 1, y - 1, w + 2, h + 2, 9);
     pal_fill(0x0A0B0D, 255, x, y, w, h, 8);
     // Title and key chip share the 16-point band below y + 9.
-    pal_font(12, PAL_BOLD);
+    PalFont saved = pal_font_save();
+    pal_font_use(12, PAL_BOLD);
     int title_w = pal_tw(title);
     pal_text(title, x + 11, y + 9 + (16 - pal_th()) / 2, WHITE, 255);
     if (pal_has(key)) {
-        pal_font(11, PAL_SEMIBOLD);
+        pal_font_use(11, PAL_SEMIBOLD);
         int kx = x + 11 + title_w + 8, key_w = pal_tw(key);
         pal_fill(WHITE, 31, kx, y + 9, key_w + 10, 16, 4);
         pal_text(key, kx + 5, y + 9 + (16 - pal_th()) / 2, WHITE, 204);
     }
     if (pal_has(line)) {
-        pal_font(12, PAL_REGULAR);
+        pal_font_use(12, PAL_REGULAR);
         pal_text(line, x + 11, y + 29, WHITE, 166);
     }
-    pal_font_reset();
+    pal_font_restore(saved);
 }
 
 // Width of a key cap's text: never below 8, so an empty cap is still a cap.
@@ -146,10 +160,11 @@ int pal_kbd(const char* text, int x, int y) {
     pal_fill(pal(COLOR_STRONG_BORDER), 255, x - 1, y - 1, d + 12, 20, 5);
     pal_fill(pal(COLOR_HOVER_SURFACE), 255, x, y, d + 10, 18, 4);
     if (pal_has(text)) {
-        pal_font(11, PAL_BOLD);
+        PalFont saved = pal_font_save();
+        pal_font_use(11, PAL_BOLD);
         pal_text(text, x + (d + 10 - pal_tw(text)) / 2, y + (18 - pal_th()) / 2, pal(COLOR_TEXT_SECONDARY),
                  255);
-        pal_font_reset();
+        pal_font_restore(saved);
     }
     return d + 10;
 }
@@ -163,9 +178,10 @@ void pal_tag(const char* text, int cx, int cy, int dot_rgb) {
     zemui_set_fill_alpha(dot_rgb, 255);
     zemui_fill_ellipse(left + 7, cy - 3, 7, 7);
     if (pal_has(text)) {
-        pal_font(12, PAL_SEMIBOLD);
+        PalFont saved = pal_font_save();
+        pal_font_use(12, PAL_SEMIBOLD);
         pal_text(text, left + 20, cy - pal_th() / 2, WHITE, 255);
-        pal_font_reset();
+        pal_font_restore(saved);
     }
 }
 
@@ -177,18 +193,20 @@ int pal_status_chip(const char* text, int x, int y, int rgb) {
     zemui_set_fill_alpha(rgb, 255);
     zemui_fill_ellipse(x + 8, y + 7, 6, 6);
     if (pal_has(text)) {
-        pal_font(11, PAL_BOLD);
+        PalFont saved = pal_font_save();
+        pal_font_use(11, PAL_BOLD);
         pal_text(text, x + 18, y + (20 - pal_th()) / 2, rgb, 255);
-        pal_font_reset();
+        pal_font_restore(saved);
     }
     return w;
 }
 
 void pal_label(const char* text, int x, int y) {
     if (!pal_has(text)) return;
-    pal_font(11, PAL_BOLD);
+    PalFont saved = pal_font_save();
+    pal_font_use(11, PAL_BOLD);
     pal_text(text, x, y, pal(COLOR_TEXT_MUTED), 255);
-    pal_font_reset();
+    pal_font_restore(saved);
 }
 
 // ---- hover fades ---------------------------------------------------------------------------------

@@ -10,9 +10,10 @@
 //
 // FONTS
 //   Font weights are PAL_REGULAR, PAL_BOLD and PAL_SEMIBOLD. The platform has a regular and a bold
-//   face only, so PAL_SEMIBOLD is drawn with the bold face. A painter that switches the font
-//   records the caller's font first and restores it before it returns; pal_font / pal_font_reset
-//   pair the same way for callers that measure or draw their own text.
+//   face only, so PAL_SEMIBOLD is drawn with the bold face (other weights with the regular one).
+//   A painter that switches the font puts back the font that was active when it was called.
+//   Callers that measure or draw their own text pair pal_font with pal_font_reset, which returns
+//   to the font active before the first pal_font.
 #ifndef VEMORA_PALETTE_H
 #define VEMORA_PALETTE_H
 
