@@ -159,6 +159,7 @@ static std::vector<int> g_hud_draw_ring, g_hud_frame_ring, g_hud_graph;
 static int g_hud_frames = 0, g_hud_mem_mb = 0;
 
 void hud_frame_end(void) {
+    if (zemui_hud_reset_edge()) g_hud_frames = 0;  // F2 with the overlay shown: fresh statistics
     if (g_hud_draw_ring.empty()) {
         g_hud_draw_ring.assign(RING_N, 0);
         g_hud_frame_ring.assign(RING_N, 0);

@@ -1,8 +1,10 @@
 // The element registry and the developer overlay. Every frame, while inspect mode is on, screens
 // register the rectangles they draw (kind, label, source position); the overlay outlines and
 // describes the one under the mouse. F1 shows the overlay (frame and draw times, a frame-time
-// graph, memory, version, the inspect switch); "i" or its button switches inspect mode, during
-// which presses belong to the inspector and reach no widget.
+// graph, memory, version, the inspect switch; F2 restarts the statistics); "i" or its button
+// switches inspect mode, during which presses belong to the inspector and reach no widget: the
+// toolkit's mouse bits are cleared and hud_blocks_input() tells the page area. A click pins the
+// element under the mouse.
 //
 // IDENTITY
 //   A uid is (module tag << 32) | (line << 16) | column of the registering call: HUD_UID(tag)

@@ -73,6 +73,7 @@ int zemui_atlas_text_width(const char* text) {
 int zemui_atlas_line_height(void) { return g_paint.font_size + 4; }
 
 int zemui_hud_visible(void) { return g_paint.hud_visible; }
+int zemui_hud_reset_edge(void) { return 0; }
 int zemui_view_width(void) { return g_paint.view_w; }
 int zemui_view_height(void) { return g_paint.view_h; }
 uint64_t zemui_rss_bytes(void) { return 64u << 20; }
