@@ -10,6 +10,8 @@
 const int TITLEBAR_H = 48;
 const int SIDEBAR_W = 288;  // takeoff sidebar on the left; the notes panel takes as much on the right
 const int FONT_SIZE = 13;
+const char* const APP_VERSION = "0.1.5768";
+const char* const APP_DATE = "Nov 3, 2026";
 extern int RADIUS_WINDOW;
 
 struct App {

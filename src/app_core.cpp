@@ -1,8 +1,10 @@
-// The shell's core record, apart from the frame pipeline so that the modules that read it (the
-// measurements read the scale) link into tests without the program's entry.
+// The shell's core record and the UI context, apart from the frame pipeline so that the modules
+// that read them (the measurements read the scale, the painters the palette) link into tests
+// without the program's entry.
 #include "app.h"
 
 App g_core;
+Context ui;
 
 void App_init(App* a) {
     a->dark = 1;

@@ -20,7 +20,6 @@
 #include "zemui_draw.h"
 #include "zemui_pdf.h"
 
-Context ui;
 int g_dark = 0;
 int g_win_chrome = 0;
 int RADIUS_WINDOW = 14;
@@ -87,7 +86,7 @@ void build_ui(void) {
     long long dt = now_ms - g_frame_prev_ms;
     ui.frame_ms = g_frame_prev_ms && dt <= 50 ? (int)dt : 16;
     g_frame_prev_ms = now_ms;
-    hud_reset_count();
+    hud_begin_frame();
     Context_begin_frame(&ui);
     Context_apply_palette(&ui, g_core.dark, 0);
     g_dark = g_core.dark;
@@ -134,6 +133,7 @@ void on_draw(void) {
     if (pv.opens != ss_opens() && ss_dirty()) ss_save();
     cvui_pre(a.x, a.y, a.w, a.h);
     tools_pre(a.x, a.y, a.w, a.h);
+    if (hud_blocks_input()) pv.mouse_allowed = 0;  // the inspector owns the mouse this frame
     shapes_post(a.x, a.y, a.w, a.h);
     const char* typed = zemui_input_text();
     if ((!pv.loaded && home_search_focused()) || cvui_page_field_focused() || bugui_open()) {
@@ -153,7 +153,11 @@ void on_draw(void) {
         if (typed[0] == 'w' && act >= 0) tabs_close(act);
     }
     PdfView_frame(&pv, a);
-    if (pv.loaded && hud_enabled()) hud_add("pdf viewport", a.x, a.y, a.w, a.h);
+    if (pv.loaded && hud_inspecting()) {
+        const char* slash = strrchr(pv.path.c_str(), '/');
+        hud_mark("pdf viewport", slash ? slash + 1 : pv.path.c_str(), a.x, a.y, a.w, a.h,
+                 HUD_UID(HUD_TAG_MAIN));
+    }
     tools_draw(a.x, a.y, a.w, a.h);
     cvui_draw(SIDEBAR_W, a.y, a.h, ss_dirty());
     tut_draw(vw, vh);
@@ -181,11 +185,11 @@ int main(int argc, char** argv) {
     if (g_win_chrome == 2) RADIUS_WINDOW = 0;
     for (int i = 0; i < 9; i++) g_hl_x[i] = g_hl_w[i] = 0;
     hud_init();
-    hud_register_file("main", TAG_MAIN);
-    hud_register_file("chrome", TAG_CHROME);
-    hud_register_file("home", TAG_HOME);
-    hud_register_file("bugreport_ui", TAG_BUGREPORT_UI);
-    hud_register_file("tools", TAG_TOOLS);
+    hud_register_file(hud_tag_main(), "src/main");
+    hud_register_file(hud_tag_chrome(), "src/chrome");
+    hud_register_file(hud_tag_home(), "src/home");
+    hud_register_file(hud_module_uid(HUD_TAG_BUGREPORT_UI), "src/bugreport_ui");
+    hud_register_file(hud_module_uid(HUD_TAG_TOOLS), "src/tools");
 
     Settings saved;
     persist_load(&saved);
@@ -202,7 +206,7 @@ int main(int argc, char** argv) {
     ui.style.size_y = zemui_atlas_line_height();
     zemui_set_draw_callback(on_draw);
     zemui_set_terminate_callback(on_terminate);
-    zemui_set_app_version("0.1.5768", "Nov 3, 2026");
+    zemui_set_app_version(APP_VERSION, APP_DATE);
     zemui_run("Vemora", g_core.win_w, g_core.win_h, 1, RADIUS_WINDOW);
     return 0;
 }

@@ -697,8 +697,6 @@ void tools_input(const ToolInput* in, int x, int y, int w, int h) {
     if (tool == TOOL_MULTI || tool == TOOL_MEASURE) points_gesture(in, in_area);
 }
 
-void tools_draw(int x, int y, int w, int h) { (void)x, (void)y, (void)w, (void)h; }
-
 // [SECTION] Measurement file --------------------------------------------------------------------
 
 // With VEMORA_TOOLS_DUMP naming a file, the stores, the selection, the view and the crosshair

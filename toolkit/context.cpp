@@ -7,16 +7,12 @@ void Context_init(Context* c) {
     c->style.size_x = 68;
     c->style.size_y = 10;
     c->frame_ms = 16;
+    Context_apply_palette(c, 1, 0);
 }
 
 void Context_begin_frame(Context* c) {
     c->frame++;
     c->command_count = 0;
-}
-
-void Context_apply_palette(Context* c, int dark, int variant) {
-    (void)variant;
-    c->dark = dark;
 }
 
 int Context_begin_window_ex(Context* c, const char* title, Rect r, int opts, unsigned site) {

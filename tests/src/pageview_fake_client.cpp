@@ -63,8 +63,6 @@ int zemui_pdf_snap_y(void) { return g_fake.snapY; }
 unsigned zemui_mouse_pressed(void) { return 0; }
 int zemui_mouse_click_count(void) { return 0; }
 void zemui_set_cursor(int) {}
-int zemui_atlas_line_height(void) { return 16; }
-int zemui_hud_visible(void) { return 0; }
 void zemui_set_fill(int) {}
 void zemui_fill_rect(int, int, int, int) {}
 }

@@ -168,7 +168,7 @@ TEST_F(Tools, OverlappingAreaOpensTheSubtractPromptOnlyWayToACutout) {
     ASSERT_EQ(g_sub_idx, 3);
     int bx, by, bw, bh;
     sub_box(AX, AY, AW, AH, &bx, &by, &bw, &bh);
-    click(bx + 154 + 5, by + 2 * 16 + 36 + 5);  // "Keep both"
+    click(bx + 154 + 5, by + bh - 50 + 5);  // "Keep both": two text lines and 36 points below the top
     EXPECT_EQ(g_sub_idx, -1);
     EXPECT_EQ(g_rc_neg[3], 0);
 }
