@@ -738,8 +738,33 @@ static void tools_dump(const char* path) {
     if (ok) rename(tmp.c_str(), path);
 }
 
+// With VEMORA_TOOLS_FILL=N, the first page shown gets N measurements spread over it (rectangles,
+// lines, closed and open polylines in turn, every tenth area a cutout), for frame-cost benchmarks.
+static void tools_fill(int n) {
+    int w = zemui_pdf_page_w(), h = zemui_pdf_page_h(), cols = 1;
+    while (cols * cols < n) cols++;
+    int cw = w / cols, ch = h / cols;
+    for (int i = 0; i < n; i++) {
+        int x = (i % cols) * cw, y = (i / cols) * ch, neg = i % 40 == 36;
+        switch (i % 4) {
+        case 0: meas_add_rect(pv.page, x + cw / 8, y + ch / 8, x + cw * 7 / 8, y + ch * 7 / 8, neg); break;
+        case 1: meas_add_line(pv.page, x + cw / 8, y + ch / 2, x + cw * 7 / 8, y + ch / 3); break;
+        default: {
+            int xs[5] = {x + cw / 8, x + cw * 7 / 8, x + cw * 6 / 8, x + cw / 4, x + cw / 8};
+            int ys[5] = {y + ch / 8, y + ch / 4, y + ch * 7 / 8, y + ch * 6 / 8, y + ch / 8};
+            meas_add_poly(pv.page, xs, ys, i % 4 == 2 ? 5 : 4, i % 4 == 2, i % 4 == 2 && neg);
+        }
+        }
+    }
+}
+
 void shapes_post(int x, int y, int w, int h) {
     (void)x, (void)y, (void)w, (void)h;
+    static const char* fill = getenv("VEMORA_TOOLS_FILL");
+    if (fill && pv.loaded) {
+        tools_fill(atoi(fill));
+        fill = nullptr;
+    }
     static const char* dump = getenv("VEMORA_TOOLS_DUMP");
     if (dump && *dump) tools_dump(dump);
 }

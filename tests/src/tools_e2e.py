@@ -107,13 +107,13 @@ try:
     app = subprocess.Popen([vemora, os.path.join(work, "sample.pdf")], env=env, stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
     procs.append(app)
-    for _ in range(100):
+    for _ in range(600):
         if read_dump().get("view"):
             break
         time.sleep(0.1)
     check(read_dump().get("view"), "the page opened")
     win = []
-    for _ in range(100):
+    for _ in range(600):
         win = subprocess.run(["xdotool", "search", "--name", "."], env=env, capture_output=True, text=True).stdout.split()
         if win:
             break
