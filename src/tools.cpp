@@ -758,8 +758,7 @@ static void tools_fill(int n) {
     }
 }
 
-void shapes_post(int x, int y, int w, int h) {
-    (void)x, (void)y, (void)w, (void)h;
+void tools_script_post(void) {
     static const char* fill = getenv("VEMORA_TOOLS_FILL");
     if (fill && pv.loaded) {
         tools_fill(atoi(fill));
@@ -767,6 +766,11 @@ void shapes_post(int x, int y, int w, int h) {
     }
     static const char* dump = getenv("VEMORA_TOOLS_DUMP");
     if (dump && *dump) tools_dump(dump);
+}
+// Nothing is saved yet: the measurement file keeps its stand-ins until it lands.
+void shapes_post(int x, int y, int w, int h) {
+    (void)x, (void)y, (void)w, (void)h;
+    tools_script_post();
 }
 int ss_dirty(void) { return 0; }
 unsigned ss_sum(void) { return 0; }

@@ -106,6 +106,9 @@ void tools_draw(int x, int y, int w, int h);
 // [SECTION] Measurement file --------------------------------------------------------------------
 
 void shapes_post(int x, int y, int w, int h);
+// The automation switches of the tools (VEMORA_TOOLS_FILL, VEMORA_TOOLS_DUMP), once a frame after
+// the input step and the measurement file's save step.
+void tools_script_post(void);
 // Unsaved changes, checksums of the current and the saved state, the page view's open count it
 // was loaded for, and the save.
 int ss_dirty(void);
