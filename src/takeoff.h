@@ -27,4 +27,40 @@ void sb_rebuild(void);
 // Rebuilds when the count is out of date.
 void sb_sync(void);
 
+// [SECTION] View per scope ----------------------------------------------------------------------
+
+extern int g_tk_all;                 // scope: 0 the current page, 1 every page
+extern std::vector<int> g_tk_order;  // rows in display order: areas, cutouts, lengths, by scope
+extern int g_tk_scroll;              // list scroll, pixels
+// Per section (SB_AREA, SB_CUTOUT, SB_LENGTH): count, sum of raw values, total text.
+extern int g_tk_count[3];
+extern long long g_tk_sum[3];
+extern std::string g_tk_total[3];
+// The net-area tile: the sum of the area section only (area rows are already net of the cutouts
+// that overlap them, so adding the cutout section would take every cutout twice).
+extern long long g_tk_net;
+extern long long g_tk_len;  // total length, page units
+// Rebuilds the view when the rows, the page or the scope changed.
+void tk_view(void);
+int tk_content_h(void);
+
+// [SECTION] Texts -------------------------------------------------------------------------------
+
+// "1,234.56" grouped or "1234.56" plain; a minus sign before negative values.
+std::string tk_num(long long v, int grouped);
+std::string tk_len_val(long long len, int grouped);
+const char* tk_area_unit(void);
+const char* tk_len_unit(void);
+const char* tk_kind_word(int kind);
+const char* tk_sec_name(int kind);
+std::string tk_row_plain(int row);
+const char* tk_row_unit(int row);
+std::string tk_net_text(int grouped);  // number, space, unit
+std::string tk_len_text(int grouped);
+// "Copy all" text (csv 0: name, page, value, unit by tabs) or the CSV file (csv 1).
+std::string tk_table(int csv);
+// Writes the CSV to a chosen path: 0 on success, -1 when the write failed (no file is left under
+// the name then).
+int tk_write_csv(const char* path);
+
 #endif

@@ -21,6 +21,8 @@
 
 #include "app.h"
 #include "area.h"
+#include "calibrate.h"
+#include "sidebar.h"
 #include "hit.h"
 #include "hud.h"
 #include "measure.h"
@@ -96,6 +98,8 @@ static void ms_clear(void) {
 }
 
 void tools_clear_shapes(void) {
+    cal_reset();
+    g_sc_open = 0;
     meas_reset();
     pm_clear();
     g_rc_drag = 0;
@@ -109,6 +113,7 @@ void tools_clear_shapes(void) {
 void tools_toggle(int tool) {
     pm_clear();
     g_rc_drag = 0;
+    cal_reset();
     g_core.tool = g_core.tool == tool ? TOOL_SELECT : tool;
 }
 
@@ -590,6 +595,7 @@ void tools_pre(int x, int y, int w, int h) {
 }
 
 void tools_input(const ToolInput* in, int x, int y, int w, int h) {
+    cp_demo(x, y, w, h);
     if (pv.opens != g_tools_opens) {
         g_tools_opens = pv.opens;
         tools_clear_shapes();
@@ -604,6 +610,12 @@ void tools_input(const ToolInput* in, int x, int y, int w, int h) {
         return;
     }
     if (!pv.loaded) {
+        g_rc_drag = 0;
+        cal_reset();
+        return;
+    }
+    if (sc_menu_input(in)) {
+        pv.mouse_allowed = 0;
         g_rc_drag = 0;
         return;
     }
@@ -620,6 +632,15 @@ void tools_input(const ToolInput* in, int x, int y, int w, int h) {
     }
 
     const char* typed = in->typed ? in->typed : "";
+    if (g_cal_state) {
+        // The dialog holds the keyboard and the page; it reacts to its own clicks only.
+        pv.keyboard_taken = 1;
+        cal_input(in, x, y, w, h);
+        int bx, by;
+        cal_box(x, y, w, h, &bx, &by);
+        if (mx >= bx && mx < bx + 340 && my >= by && my < by + 352) pv.mouse_allowed = 0;
+        return;
+    }
     if (!pv.keyboard_taken && strlen(typed) == 1) {
         const char* key = strchr(TOOL_KEYS, typed[0]);
         if (key && typed[0]) tools_toggle((int)(key - TOOL_KEYS));
@@ -629,13 +650,21 @@ void tools_input(const ToolInput* in, int x, int y, int w, int h) {
         pm_clear();
 
     // The takeoff sidebar on the left and the notes panel on the right take their own mouse.
-    if (!g_rc_drag && my >= y && my < y + h &&
-        ((mx >= x - SIDEBAR_W && mx < x) || (mx >= x + w && mx < x + w + SIDEBAR_W))) {
-        pv.mouse_allowed = 0;
-        return;
+    tk_tick();
+    if (!g_rc_drag && !g_pt_state && my >= y && my < y + h) {
+        if (mx >= x - SIDEBAR_W && mx < x) {
+            pv.mouse_allowed = 0;
+            tk_pointer(in, x, y, w, h);
+            return;
+        }
+        if (mx >= x + w && mx < x + w + SIDEBAR_W) {
+            pv.mouse_allowed = 0;
+            return;
+        }
     }
     if (!canvas) {
         pv.mouse_allowed = 0;
+        if (in->pressed & ZEMUI_BTN_LEFT) g_pt_state = 0;
         dock_input(in, x, y, w, h);
         return;
     }
@@ -680,9 +709,9 @@ void tools_input(const ToolInput* in, int x, int y, int w, int h) {
             ms_collect(g_mq_x0, g_mq_y0, g_mq_x1, g_mq_y1);
         }
     }
-    int gesture = g_rc_drag || !g_pm_x.empty();
+    int gesture = g_rc_drag || g_pt_state || !g_pm_x.empty();
     if (draws_points(tool) && gesture) edge_pan(in, x, y, w, h);
-    if (draws_points(tool) && (g_rc_drag || in_area)) crosshair(in, x, y, w, h);
+    if (draws_points(tool) && (g_rc_drag || g_pt_state || in_area)) crosshair(in, x, y, w, h);
     if (tool != TOOL_SELECT && in_area) {
         g_tcur_on = 1;
         g_tcur_x = mx;
@@ -690,11 +719,13 @@ void tools_input(const ToolInput* in, int x, int y, int w, int h) {
     }
     if ((in->keys & ZEMUI_KEY_ESCAPE) || ((in->pressed & ZEMUI_BTN_RIGHT) && in_area)) {
         g_rc_drag = 0;
+        g_pt_state = 0;
         pm_clear();
         return;
     }
     if (tool == TOOL_RECT) rect_gesture(in, in_area);
     if (tool == TOOL_MULTI || tool == TOOL_MEASURE) points_gesture(in, in_area);
+    if (tool == TOOL_CAL) cal_gesture(in, in_area, g_xh_px, g_xh_py);
 }
 
 // [SECTION] Measurement file --------------------------------------------------------------------

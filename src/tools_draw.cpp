@@ -15,11 +15,13 @@
 
 #include "app.h"
 #include "area.h"
+#include "calibrate.h"
 #include "hit.h"
 #include "hud.h"
 #include "measure.h"
 #include "palette.h"
 #include "pageview.h"
+#include "sidebar.h"
 #include "takeoff.h"
 #include "tools.h"
 #include "zemui.h"
@@ -411,6 +413,16 @@ void tools_draw(int x, int y, int w, int h) {
         const std::string& label = live_label((int)std::min(len, 2147483647LL));
         draw_polyline(xs, ys, 0, 1, page_to_sx(g_xh_px), page_to_sy(g_xh_py), COL_LEN, 0, label);
     }
+    if (g_pt_state) {
+        int x0 = page_to_sx(g_pt_x0), y0 = page_to_sy(g_pt_y0), x1 = page_to_sx(g_pt_x1),
+            y1 = page_to_sy(g_pt_y1);
+        draw_line_shape(x0, y0, x1, y1, COL_LEN, live_label(line_len(g_pt_x0, g_pt_y0, g_pt_x1, g_pt_y1)));
+    } else if (g_cal_state) {
+        int len = line_len(g_cal_ax, g_cal_ay, g_cal_bx, g_cal_by);
+        draw_line_shape(page_to_sx(g_cal_ax), page_to_sy(g_cal_ay), page_to_sx(g_cal_bx),
+                        page_to_sy(g_cal_by), COL_SEL, live_label(len));
+        draw_cal_dialog(x, y, w, h);
+    }
     if (g_sub_idx >= 0) draw_subtract_prompt();
     if (g_sel >= 0 && g_sel < rects && g_rc_page[g_sel] == page)
         sel_box(page_to_sx(g_rc_x0[g_sel]), page_to_sy(g_rc_y0[g_sel]), page_to_sx(g_rc_x1[g_sel]),
@@ -449,6 +461,8 @@ void tools_draw(int x, int y, int w, int h) {
     }
     zemui_pop_clip();
 
+    draw_sidebar(x, y, h);
     draw_dock();
     if (g_tb_hover >= 0) draw_tooltip(g_tb_hover);
+    sc_menu_draw();
 }

@@ -60,6 +60,19 @@ int zemui_pdf_snap(int, int, int r) {
 }
 int zemui_pdf_snap_x(void) { return g_fake.snapX; }
 int zemui_pdf_snap_y(void) { return g_fake.snapY; }
+int zemui_set_clipboard(const char* text) {
+    g_fake.clipboard = text;
+    return 1;
+}
+int zemui_save_panel_start(void) {
+    g_fake.saveOpen = 1;
+    return 1;
+}
+int zemui_save_panel_running(void) { return 0; }
+const char* zemui_save_panel_take(void) {
+    g_fake.saveOpen = 0;
+    return g_fake.savePath.c_str();
+}
 unsigned zemui_mouse_pressed(void) { return 0; }
 int zemui_mouse_click_count(void) { return 0; }
 void zemui_set_cursor(int) {}

@@ -20,6 +20,9 @@ struct FakeClient {
     std::string typed;
     int snapOn = 0, snapX = 0, snapY = 0;  // the drawing's corner that zemui_pdf_snap reports
     int snapRadius = 0;                    // radius of the last snap request
+    std::string clipboard;                 // the last text put on the clipboard
+    std::string savePath;                  // what the save panel answers ("" = cancelled)
+    int saveOpen = 0;                      // the save panel is showing
 };
 
 extern FakeClient g_fake;

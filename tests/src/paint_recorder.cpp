@@ -77,4 +77,10 @@ int zemui_hud_reset_edge(void) { return 0; }
 int zemui_view_width(void) { return g_paint.view_w; }
 int zemui_view_height(void) { return g_paint.view_h; }
 uint64_t zemui_rss_bytes(void) { return 64u << 20; }
+// Lines, rounded outlines and clips draw nothing that the painters' tests measure.
+void zemui_set_stroke(int rgb) { g_stroke_rgb = rgb, g_stroke_alpha = 255; }
+void zemui_draw_line(int, int, int, int) {}
+void zemui_stroke_rounded_rect(int, int, int, int, int) {}
+void zemui_push_clip(int, int, int, int) {}
+void zemui_pop_clip(void) {}
 }
