@@ -25,16 +25,25 @@ def cleanup():
 
 
 def start_display():
-    r, w = os.pipe()
-    x = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                         pass_fds=(w,), stderr=subprocess.DEVNULL)
-    procs.append(x)
-    os.close(w)
-    n = os.read(r, 16).decode().strip()
-    os.close(r)
-    if not n:
-        raise SystemExit("tools_e2e: Xvfb did not start")
-    return ":" + n
+    """A private Xvfb. Two servers starting at once can pick the same free number and one of them
+    then exits, so the display is checked and, when it is gone, started again."""
+    for attempt in range(5):
+        r, w = os.pipe()
+        x = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+                             pass_fds=(w,), stderr=subprocess.DEVNULL)
+        os.close(w)
+        n = os.read(r, 16).decode().strip()
+        os.close(r)
+        time.sleep(0.5)
+        ok = n and x.poll() is None and subprocess.run(
+            ["xdotool", "getmouselocation"], env=dict(os.environ, DISPLAY=":" + n),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        if ok:
+            procs.append(x)
+            return ":" + n
+        x.kill()
+        time.sleep(0.5 + attempt)
+    raise SystemExit("tools_e2e: Xvfb did not start")
 
 
 def read_dump():
@@ -68,7 +77,20 @@ def move(x, y):
 
 
 def crosshair_at(x, y):
+    """The crosshair's page point once the program has seen the mouse at (x, y): the raw point
+    under the mouse or a snap target within 20 pixels of it."""
     move(x, y)
+    for _ in range(50):
+        d = read_dump()
+        page, zoom, ox, oy = d["view"]
+        rx, ry = (x * 1000 - ox) * 1000 // zoom, (y * 1000 - oy) * 1000 // zoom
+        near = 21 * 1000000 // zoom
+        xh = d["xh"]
+        if d["tool"] == [0]:  # the Select tool shows no crosshair
+            return xh[1:3]
+        if xh[0] and abs(xh[1] - rx) <= near and abs(xh[2] - ry) <= near:
+            return xh[1:3]
+        time.sleep(0.1)
     return read_dump()["xh"][1:3]
 
 
@@ -112,13 +134,15 @@ try:
             break
         time.sleep(0.1)
     check(read_dump().get("view"), "the page opened")
+    # Without a window manager the keyboard follows the pointer, which every step moves over the
+    # window first; focusing the window as well only helps.
     win = []
-    for _ in range(600):
+    for _ in range(100):
         win = subprocess.run(["xdotool", "search", "--name", "."], env=env, capture_output=True, text=True).stdout.split()
         if win:
+            xdo("windowfocus", win[0])
             break
         time.sleep(0.1)
-    xdo("windowfocus", win[0])
 
     # Rectangle: two corners.
     move(500, 300)
@@ -198,6 +222,9 @@ try:
     if os.environ.get("TOOLS_E2E_SHOT"):
         subprocess.run(["import", "-window", "root", os.environ["TOOLS_E2E_SHOT"]], env=env)
 except Exception as e:  # a step that could not run is a failure, not a pass
+    import traceback
+
+    traceback.print_exc()
     failures.append(repr(e))
     print("FAIL:", repr(e))
 finally:
