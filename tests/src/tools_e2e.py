@@ -25,25 +25,23 @@ def cleanup():
 
 
 def start_display():
-    """A private Xvfb. Two servers starting at once can pick the same free number and one of them
-    then exits, so the display is checked and, when it is gone, started again."""
-    for attempt in range(5):
-        r, w = os.pipe()
-        x = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                             pass_fds=(w,), stderr=subprocess.DEVNULL)
-        os.close(w)
-        n = os.read(r, 16).decode().strip()
-        os.close(r)
-        time.sleep(0.5)
-        ok = n and x.poll() is None and subprocess.run(
-            ["xdotool", "getmouselocation"], env=dict(os.environ, DISPLAY=":" + n),
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
-        if ok:
-            procs.append(x)
-            return ":" + n
-        x.kill()
-        time.sleep(0.5 + attempt)
-    raise SystemExit("tools_e2e: Xvfb did not start")
+    """A private Xvfb. It writes its display number and then a line break in two writes: the pipe
+    stays open until the line break is read, or the server fails on the second write."""
+    r, w = os.pipe()
+    x = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+                         pass_fds=(w,), stderr=subprocess.DEVNULL)
+    procs.append(x)
+    os.close(w)
+    n = b""
+    while not n.endswith(b"\n"):
+        chunk = os.read(r, 16)
+        if not chunk:
+            break
+        n += chunk
+    os.close(r)
+    if not n.strip():
+        raise SystemExit("tools_e2e: Xvfb did not start")
+    return ":" + n.decode().strip()
 
 
 def read_dump():
@@ -110,6 +108,18 @@ def key(name):
     xdo("key", name)
 
 
+TOOLS = {"v": 0, "r": 1, "l": 2, "m": 3}
+
+
+def tool_key(name):
+    """Presses a tool's key and waits until the program has switched to it."""
+    key(name)
+    for _ in range(50):
+        if read_dump()["tool"] == [TOOLS[name]]:
+            return
+        time.sleep(0.1)
+
+
 def check(cond, what):
     if not cond:
         failures.append(what)
@@ -146,14 +156,14 @@ try:
 
     # Rectangle: two corners.
     move(500, 300)
-    key("r")
+    tool_key("r")
     a = click(500, 300)
     b = click(700, 450)
     d = read_dump()
     check(d["rect"] == [[0] + a + b + [0]], "r and two clicks make one rectangle at the crosshair points")
 
     # Closed polygon: four points and a click on the first.
-    key("l")
+    tool_key("l")
     pts = [click(x, y) for x, y in [(800, 300), (950, 300), (950, 420), (800, 420)]]
     click(801, 301)
     d = read_dump()
@@ -162,12 +172,12 @@ try:
           "l, four clicks and a click on the first point make a closed polygon ending on its first vertex")
 
     # Measure: two clicks and Enter make a line; three and Enter an open polyline.
-    key("m")
+    tool_key("m")
     l0, l1 = click(450, 600), click(650, 600)
     key("Return")
     d = read_dump()
     check(d["line"] == [[0] + l0 + l1], "m, two clicks and Enter make a line")
-    key("m")
+    tool_key("m")
     opts = [click(x, y) for x, y in [(800, 600), (900, 620), (1000, 600)]]
     key("Return")
     d = read_dump()
@@ -176,7 +186,7 @@ try:
     check(d["tool"] == [0], "finishing returns to the Select tool")
 
     # A rectangle over the first one: the subtract prompt, and Enter makes it a cutout.
-    key("r")
+    tool_key("r")
     click(550, 340)
     click(620, 400)
     key("Return")
@@ -188,7 +198,7 @@ try:
     key("Escape")
     click(1150, 350)
     check(len(read_dump()["rect"]) == 2, "Escape cancels a half-drawn rectangle")
-    key("v")
+    tool_key("v")
     check(read_dump()["tool"] == [0], "v selects the Select tool")
 
     # Selection: a click a few pixels off the line selects it.
