@@ -20,6 +20,8 @@ struct FakeClient {
     std::string typed;
     int snapOn = 0, snapX = 0, snapY = 0;  // the drawing's corner that zemui_pdf_snap reports
     int snapRadius = 0;                    // radius of the last snap request
+    int clipEdge = 0, findEdge = 0;        // Ctrl+V/C/X/A and Ctrl+F edges, taken once
+    std::string clipboard;
 };
 
 extern FakeClient g_fake;
