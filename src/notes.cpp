@@ -540,8 +540,8 @@ void nt_dump(std::string* out) {
         *out += g_nt_text[i];
         *out += "\n";
     }
-    snprintf(line, sizeof line, "notes %d %d %d %d %d %d ", g_nt_sel, g_nt_edit, g_nt_show, g_nq_tab,
-             g_ns_focus, (int)g_ns_hits.size());
+    snprintf(line, sizeof line, "notes %d %d %d %d %d %d %d %d ", g_nt_sel, g_nt_edit, g_nt_show, g_nq_tab,
+             g_ns_focus, (int)g_ns_hits.size(), g_nt_show >= 0 ? g_nc_x : 0, g_nt_show >= 0 ? g_nc_y : 0);
     *out += line;
     *out += g_ns_buf;
     *out += "\n";

@@ -160,7 +160,7 @@ void draw_note_card(int x, int y, int w, int h);
 void draw_notes_panel(int x, int y, int w, int h);
 
 // Lines describing the notes for the tools' state dump: one "note page x y text" per note, then
-// "notes sel edit show tab focus hits query".
+// "notes sel edit show tab focus hits card-x card-y query".
 void nt_dump(std::string* out);
 
 #endif

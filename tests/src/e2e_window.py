@@ -2,6 +2,7 @@
 (VEMORA_TOOLS_DUMP), read the dump, move, click, type and take screenshots. Used by the end-to-end
 scripts beside it."""
 import os
+import random
 import shutil
 import subprocess
 import tempfile
@@ -24,16 +25,25 @@ class Session:
         self.vemora, self.pdf = vemora, pdf
 
     def _start_display(self, width, height):
-        r, w = os.pipe()
-        x = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % (width, height),
-                              "-nolisten", "tcp"], pass_fds=(w,), stderr=subprocess.DEVNULL)
-        self.procs.append(x)
-        os.close(w)
-        n = os.read(r, 16).decode().strip()
-        os.close(r)
-        if not n:
-            raise SystemExit("e2e: Xvfb did not start")
-        return ":" + n
+        """A private Xvfb that answers; a display number another server still holds in the abstract
+        socket namespace makes a fresh server give up, so a few numbers are tried."""
+        screen = ["-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"]
+        for attempt in range(8):
+            number = random.randrange(200, 60000)
+            x = subprocess.Popen(["Xvfb", ":%d" % number] + screen, stderr=subprocess.DEVNULL)
+            env = dict(os.environ, DISPLAY=":%d" % number)
+            for _ in range(100):
+                if x.poll() is not None:
+                    break
+                ok = subprocess.run(["xdotool", "getmouselocation"], env=env, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL).returncode == 0
+                if ok:
+                    self.procs.append(x)
+                    return ":%d" % number
+                time.sleep(0.1)
+            x.kill()
+            x.wait()
+        raise SystemExit("e2e: Xvfb did not start")
 
     def start(self):
         app = subprocess.Popen([self.vemora, self.pdf], env=self.env, stdout=subprocess.DEVNULL,
@@ -44,7 +54,7 @@ class Session:
                 break
             time.sleep(0.1)
         win = []
-        for _ in range(600):
+        for _ in range(1200):
             win = subprocess.run(["xdotool", "search", "--name", "."], env=self.env, capture_output=True,
                                  text=True).stdout.split()
             if win:
@@ -52,8 +62,16 @@ class Session:
             time.sleep(0.1)
         if not win:
             raise RuntimeError("no window")
-        self.xdo("windowfocus", win[0])
-        return self.dump().get("view") is not None
+        # The window may be found before it is mapped; focusing it fails until then.
+        for _ in range(100):
+            r = subprocess.run(["xdotool", "windowfocus", win[0]], env=self.env, stderr=subprocess.DEVNULL)
+            if r.returncode == 0:
+                break
+            time.sleep(0.1)
+        # Frames come on input; a software renderer may take a while for the first page.
+        self.move(800, 500)
+        d = self.wait(lambda d: d.get("cvui", ["0"])[0] == "1", seconds=60)
+        return d.get("cvui", ["0"])[0] == "1"
 
     def close(self):
         for p in reversed(self.procs):
@@ -77,7 +95,7 @@ class Session:
             if parts[0] == "note":
                 d["note"].append([int(v) for v in parts[1:4]] + [" ".join(parts[4:])])
             elif parts[0] == "notes":
-                d["notes"] = [int(v) for v in parts[1:7]] + [" ".join(parts[7:])]
+                d["notes"] = [int(v) for v in parts[1:9]] + [" ".join(parts[9:])]
             elif parts[0] == "cvui":
                 d["cvui"] = parts[1:]
             elif parts[0] in d:
@@ -105,7 +123,7 @@ class Session:
     def type(self, text, delay_ms=20):
         self.xdo("type", "--delay", delay_ms, text, pause=0.4)
 
-    def wait(self, cond, seconds=5.0):
+    def wait(self, cond, seconds=30.0):
         """Polls the dump until cond(dump) holds; the last dump either way."""
         end = time.time() + seconds
         d = self.dump()
