@@ -542,7 +542,9 @@ static void sub_input(const ToolInput* in, int x, int y, int w, int h) {
     auto on = [&](int left) {
         return in->mx >= left && in->mx < left + 130 && in->my >= top && in->my < top + 34;
     };
-    if (in->keys & ZEMUI_KEY_ENTER || ((in->pressed & ZEMUI_BTN_LEFT) && on(bx + 16)))
+    // Enter typed into the page-number field goes to a page; it answers nothing here.
+    int enter = (in->keys & ZEMUI_KEY_ENTER) && !pv.keyboard_taken;
+    if (enter || ((in->pressed & ZEMUI_BTN_LEFT) && on(bx + 16)))
         sub_answer(1);
     else if ((in->pressed & ZEMUI_BTN_LEFT) && on(bx + 154))
         sub_answer(0);

@@ -147,7 +147,7 @@ TEST_F(PageControls, TypedPageNumbersAreClampedToTheDocument) {
 }
 
 TEST_F(PageControls, TheFieldsKeysAreNotToolKeys) {
-    meas_add_rect(0, 100000, 100000, 200000, 200000, 0);
+    meas_add_rect(0, (AX + 100) * 1000, (AY + 100) * 1000, (AX + 200) * 1000, (AY + 200) * 1000, 0);
     g_sel = 0;
     click_field();
     ASSERT_EQ(g_sel, 0);
@@ -161,6 +161,16 @@ TEST_F(PageControls, TheFieldsKeysAreNotToolKeys) {
     click(AX + 500, AY + 400);  // a press outside the panels: focus gone, page unchanged
     EXPECT_FALSE(cvui_page_field_focused());
     EXPECT_EQ(pv.page, 0);
+
+    type("r");  // an overlapping rectangle opens the subtract prompt
+    click(AX + 120, AY + 120);
+    click(AX + 180, AY + 180);
+    ASSERT_EQ(g_sub_idx, 1);
+    click_field();
+    type("3");
+    key(ZEMUI_KEY_ENTER);  // the field's Enter: page 3, and the new rectangle is no cutout
+    EXPECT_EQ(pv.page, 2);
+    EXPECT_EQ(g_rc_neg[1], 0);
 }
 
 TEST_F(PageControls, PercentageZoomsSmoothlyToExactly100) {
