@@ -23,9 +23,11 @@
 #include "area.h"
 #include "calibrate.h"
 #include "sidebar.h"
+#include "cvui.h"
 #include "hit.h"
 #include "hud.h"
 #include "measure.h"
+#include "notes.h"
 #include "pageview.h"
 #include "takeoff.h"
 #include "zemui.h"
@@ -108,12 +110,14 @@ void tools_clear_shapes(void) {
     ms_clear();
     g_mq = 0;
     g_pe_k = g_pe_v = -1;
+    nt_reset();
 }
 
 void tools_toggle(int tool) {
     pm_clear();
     g_rc_drag = 0;
     cal_reset();
+    nt_commit();
     g_core.tool = g_core.tool == tool ? TOOL_SELECT : tool;
 }
 
@@ -338,8 +342,10 @@ static void ms_collect(int x0, int y0, int x1, int y1) {
 static void ms_apply(int x0, int y0, int x1, int y1) {
     ms_collect(x0, y0, x1, y1);
     g_sel = -1;
+    g_nt_sel = -1;
     if (g_ms.size() + g_mn.size() >= 2) return;
     if (g_ms.size() == 1) g_sel = g_ms[0];
+    if (g_mn.size() == 1) g_nt_sel = g_mn[0];
     ms_clear();
 }
 
@@ -350,20 +356,17 @@ static void ms_delete(void) {
     std::sort(shapes.rbegin(), shapes.rend());
     std::sort(notes.rbegin(), notes.rend());
     for (int s : shapes) sel_delete(s);
-    for (int n : notes) {
-        if (n < 0 || n >= (int)g_nt_page.size()) continue;
-        erase_at(n, &g_nt_page, &g_nt_x, &g_nt_y);
-        g_nt_text.erase(g_nt_text.begin() + n);
-        g_nt_ver++;
-    }
+    for (int n : notes) nt_delete(n);
     ms_clear();
 }
 
-// Lines within 7 pixels, then polylines near or around the mouse, then rectangles grown by 2
-// pixels; newest first in each store.
+// A note's marker, else lines within 7 pixels, then polylines near or around the mouse, then
+// rectangles grown by 2 pixels; newest first in each store.
 static void click_select(const ToolInput* in, int x, int y, int w, int h) {
     g_sel = -1;
     ms_clear();
+    g_nt_sel = nt_hit(in->mx, in->my);
+    if (g_nt_sel >= 0) return;
     int page = pv.page;
     for (int i = line_n() - 1; i >= 0 && g_sel < 0; i--)
         if (g_ln_page[i] == page && line_dist2(i, in->mx, in->my, x, y, w, h) <= 49) g_sel = rect_n() + i;
@@ -473,12 +476,13 @@ static void points_finish(int closed, const ToolInput* in) {
 }
 
 static void points_gesture(const ToolInput* in, int in_area) {
-    if (in->keys & ZEMUI_KEY_BACKSPACE && !g_pm_x.empty()) {
+    unsigned keys = pv.keyboard_taken ? 0 : in->keys;
+    if (keys & ZEMUI_KEY_BACKSPACE && !g_pm_x.empty()) {
         g_pm_x.pop_back();
         g_pm_y.pop_back();
         if (g_pm_x.empty()) g_pm_page = -1;
     }
-    int finish = (in->keys & ZEMUI_KEY_ENTER) != 0, closed = 0;
+    int finish = (keys & ZEMUI_KEY_ENTER) != 0, closed = 0;
     if ((in->pressed & ZEMUI_BTN_LEFT) && in_area) {
         int n = (int)g_pm_x.size(), sx = page_to_sx(g_xh_px), sy = page_to_sy(g_xh_py), add = 1;
         if (g_core.tool == TOOL_MULTI && n >= 3 &&
@@ -543,7 +547,9 @@ static void sub_input(const ToolInput* in, int x, int y, int w, int h) {
     auto on = [&](int left) {
         return in->mx >= left && in->mx < left + 130 && in->my >= top && in->my < top + 34;
     };
-    if (in->keys & ZEMUI_KEY_ENTER || ((in->pressed & ZEMUI_BTN_LEFT) && on(bx + 16)))
+    // Enter typed into the page-number field goes to a page; it answers nothing here.
+    int enter = (in->keys & ZEMUI_KEY_ENTER) && !pv.keyboard_taken;
+    if (enter || ((in->pressed & ZEMUI_BTN_LEFT) && on(bx + 16)))
         sub_answer(1);
     else if ((in->pressed & ZEMUI_BTN_LEFT) && on(bx + 154))
         sub_answer(0);
@@ -591,6 +597,12 @@ void tools_pre(int x, int y, int w, int h) {
     in.clicks = zemui_mouse_click_count();
     in.keys = zemui_key_pressed();
     in.typed = zemui_input_text();
+    // Shortcut edges last until taken: taken every frame, so a Ctrl+V pressed on the drawing does
+    // not paste into the next note opened.
+    in.clip = zemui_cmd_clip_edge();
+    in.paste = in.clip == 3 ? zemui_get_clipboard() : "";
+    in.wheel = zemui_scroll_dy();
+    in.find = zemui_cmd_f_edge();
     tools_input(&in, x, y, w, h);
 }
 
@@ -601,9 +613,11 @@ void tools_input(const ToolInput* in, int x, int y, int w, int h) {
         tools_clear_shapes();
     }
     pv.mouse_allowed = 1;
-    pv.keyboard_taken = 0;
+    // The page-number field's digits, Backspace and Enter are its own, not tool keys.
+    pv.keyboard_taken = cvui_page_field_focused();
     g_tb_hover = -1;
     g_xh_on = g_tcur_on = g_xh_snap = 0;
+    nt_frame_begin();
     if (hud_blocks_input()) {
         pv.mouse_allowed = 0;
         g_rc_drag = 0;
@@ -612,6 +626,8 @@ void tools_input(const ToolInput* in, int x, int y, int w, int h) {
     if (!pv.loaded) {
         g_rc_drag = 0;
         cal_reset();
+        nt_commit();
+        g_ns_focus = 0;
         return;
     }
     if (sc_menu_input(in)) {
@@ -621,7 +637,7 @@ void tools_input(const ToolInput* in, int x, int y, int w, int h) {
     }
     int mx = in->mx, my = in->my;
     int in_area = mx >= x && mx < x + w && my >= y && my < y + h;
-    int canvas = !over_dock(x, y, w, h, mx, my);
+    int canvas = !over_dock(x, y, w, h, mx, my) && !cvui_hit(mx, my);
 
     if (g_sub_idx >= 0 && (g_sub_idx >= rect_n() + poly_n() || sh_page(g_sub_idx) != pv.page)) g_sub_idx = -1;
     if (g_sub_idx >= 0) {
@@ -630,6 +646,8 @@ void tools_input(const ToolInput* in, int x, int y, int w, int h) {
         sub_input(in, x, y, w, h);
         return;
     }
+
+    if (nt_pre(in, x, y, w, h)) pv.keyboard_taken = 1;
 
     const char* typed = in->typed ? in->typed : "";
     if (g_cal_state) {
@@ -651,16 +669,15 @@ void tools_input(const ToolInput* in, int x, int y, int w, int h) {
 
     // The takeoff sidebar on the left and the notes panel on the right take their own mouse.
     tk_tick();
-    if (!g_rc_drag && !g_pt_state && my >= y && my < y + h) {
-        if (mx >= x - SIDEBAR_W && mx < x) {
-            pv.mouse_allowed = 0;
-            tk_pointer(in, x, y, w, h);
-            return;
-        }
-        if (mx >= x + w && mx < x + w + SIDEBAR_W) {
-            pv.mouse_allowed = 0;
-            return;
-        }
+    if (!g_rc_drag && !g_pt_state && my >= y && my < y + h && mx >= x - SIDEBAR_W && mx < x) {
+        pv.mouse_allowed = 0;
+        tk_pointer(in, x, y, w, h);
+        return;
+    }
+    if (!g_rc_drag && np_contains(x, y, w, h, mx, my)) {
+        pv.mouse_allowed = 0;
+        nq_panel_input(in, x, y, w, h);
+        return;
     }
     if (!canvas) {
         pv.mouse_allowed = 0;
@@ -669,16 +686,28 @@ void tools_input(const ToolInput* in, int x, int y, int w, int h) {
         return;
     }
 
-    int tool = g_core.tool;
-    int press = (in->pressed & ZEMUI_BTN_LEFT) && in_area;
+    int tool = g_core.tool, sel_before = g_sel;
     if (tool != TOOL_SELECT) {
         pv.mouse_allowed = 0;
         ms_clear();
     }
     if (g_ms_page >= 0 && g_ms_page != pv.page) ms_clear();
 
-    if (tool == TOOL_SELECT && !pv.keyboard_taken && (in->keys & (ZEMUI_KEY_BACKSPACE | ZEMUI_KEY_DELETE))) {
-        if (!g_ms.empty() || !g_mn.empty())
+    // Over the shown note card the press is the card's; the gestures below see none.
+    ToolInput masked;
+    int may_hover = (tool == TOOL_SELECT || tool == TOOL_NOTE) && !g_rc_drag && g_pm_x.empty();
+    if (nt_canvas_input(in, x, y, w, h, may_hover)) {
+        masked = *in;
+        masked.pressed = 0;
+        in = &masked;
+    }
+    int press = (in->pressed & ZEMUI_BTN_LEFT) && in_area;
+
+    if (tool == TOOL_SELECT && !pv.keyboard_taken && g_nt_edit < 0 &&
+        (in->keys & (ZEMUI_KEY_BACKSPACE | ZEMUI_KEY_DELETE))) {
+        if (g_nt_sel >= 0)
+            nt_delete(g_nt_sel);
+        else if (!g_ms.empty() || !g_mn.empty())
             ms_delete();
         else if (g_sel >= 0)
             sel_delete(g_sel);
@@ -688,7 +717,7 @@ void tools_input(const ToolInput* in, int x, int y, int w, int h) {
         taken = pl_edit_input(in, in_area);
         if (press && !taken) {
             click_select(in, x, y, w, h);
-            if (g_sel < 0) {
+            if (g_sel < 0 && g_nt_sel < 0 && g_nt_show < 0 && g_nt_edit < 0) {
                 g_mq = 1;
                 g_mq_x0 = g_mq_x1 = mx;
                 g_mq_y0 = g_mq_y1 = my;
@@ -709,6 +738,7 @@ void tools_input(const ToolInput* in, int x, int y, int w, int h) {
             ms_collect(g_mq_x0, g_mq_y0, g_mq_x1, g_mq_y1);
         }
     }
+    if (tool == TOOL_NOTE && press) nt_tool_press(mx, my);
     int gesture = g_rc_drag || g_pt_state || !g_pm_x.empty();
     if (draws_points(tool) && gesture) edge_pan(in, x, y, w, h);
     if (draws_points(tool) && (g_rc_drag || g_pt_state || in_area)) crosshair(in, x, y, w, h);
@@ -726,6 +756,8 @@ void tools_input(const ToolInput* in, int x, int y, int w, int h) {
     if (tool == TOOL_RECT) rect_gesture(in, in_area);
     if (tool == TOOL_MULTI || tool == TOOL_MEASURE) points_gesture(in, in_area);
     if (tool == TOOL_CAL) cal_gesture(in, in_area, g_xh_px, g_xh_py);
+    // A measurement just drawn is what Delete removes next, not a note selected before it.
+    if (g_sel >= 0 && g_sel != sel_before) g_nt_sel = -1;
 }
 
 // [SECTION] Measurement file --------------------------------------------------------------------
@@ -759,6 +791,8 @@ static void tools_dump(const char* path) {
         }
         t += "\n";
     }
+    nt_dump(&t);
+    cvui_dump(&t);
     if (t == last) return;
     last = t;
     std::string tmp = std::string(path) + ".tmp";

@@ -27,6 +27,10 @@ struct ToolInput {
     int clicks;         // click count of the last press (2 = double click)
     unsigned keys;      // ZEMUI_KEY_* pressed this frame
     const char* typed;  // characters typed this frame
+    int clip;           // the clipboard shortcut of this frame (3 = paste), 0 none
+    const char* paste;  // the clipboard's text when clip is 3
+    int wheel;          // wheel steps, positive turned away from the user
+    int find;           // Ctrl+F this frame
 };
 
 // [SECTION] Interaction state -------------------------------------------------------------------
@@ -102,6 +106,8 @@ void sub_answer(int yes);
 // [SECTION] Drawing -----------------------------------------------------------------------------
 
 void tools_draw(int x, int y, int w, int h);
+// Frames drawn; carets of the tools' text fields show while (g_frame / 30) is even.
+extern int g_frame;
 
 // [SECTION] Measurement file --------------------------------------------------------------------
 

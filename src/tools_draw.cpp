@@ -19,6 +19,7 @@
 #include "hit.h"
 #include "hud.h"
 #include "measure.h"
+#include "notes.h"
 #include "palette.h"
 #include "pageview.h"
 #include "sidebar.h"
@@ -34,6 +35,7 @@ const int ALPHA_AREA = 46, ALPHA_CUT = 36, ALPHA_SEL = 30, ALPHA_MARQUEE = 25;
 
 // The page area of this frame.
 static int g_dx, g_dy, g_dw, g_dh;
+int g_frame = 0;
 
 static void mark(const char* kind, const std::string& label, int x, int y, int w, int h) {
     if (hud_inspecting()) hud_mark(kind, label.c_str(), x, y, w, h, HUD_UID(HUD_TAG_TOOLS));
@@ -363,6 +365,7 @@ static void draw_subtract_prompt(void) {
 }
 
 void tools_draw(int x, int y, int w, int h) {
+    g_frame++;
     if (!pv.loaded) return;
     g_dx = x, g_dy = y, g_dw = w, g_dh = h;
     sb_sync();
@@ -453,6 +456,8 @@ void tools_draw(int x, int y, int w, int h) {
         draw_shape_rect(x0, y0, x1, y1, COL_AREA, 0,
                         fmt_area(rect_area_dims(g_rd_x1 - g_rd_x0, g_rd_y1 - g_rd_y0)));
     }
+    draw_note_markers(x, y, w, h);
+    draw_note_card(x, y, w, h);
     if (g_xh_on) draw_crosshair();
     if (g_tcur_on) {
         zemui_set_fill(pal(21));
@@ -462,6 +467,7 @@ void tools_draw(int x, int y, int w, int h) {
     zemui_pop_clip();
 
     draw_sidebar(x, y, h);
+    draw_notes_panel(x, y, w, h);
     draw_dock();
     if (g_tb_hover >= 0) draw_tooltip(g_tb_hover);
     sc_menu_draw();

@@ -54,6 +54,17 @@ int zemui_cmd_digit_edge(void) {
     return d;
 }
 const char* zemui_input_text(void) { return g_fake.typed.c_str(); }
+int zemui_cmd_clip_edge(void) {
+    int e = g_fake.clipEdge;
+    g_fake.clipEdge = 0;
+    return e;
+}
+int zemui_cmd_f_edge(void) {
+    int e = g_fake.findEdge;
+    g_fake.findEdge = 0;
+    return e;
+}
+const char* zemui_get_clipboard(void) { return g_fake.clipboard.c_str(); }
 int zemui_pdf_snap(int, int, int r) {
     g_fake.snapRadius = r;
     return g_fake.snapOn;

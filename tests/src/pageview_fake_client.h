@@ -23,6 +23,7 @@ struct FakeClient {
     std::string clipboard;                 // the last text put on the clipboard
     std::string savePath;                  // what the save panel answers ("" = cancelled)
     int saveOpen = 0;                      // the save panel is showing
+    int clipEdge = 0, findEdge = 0;        // Ctrl+V/C/X/A and Ctrl+F edges, taken once
 };
 
 extern FakeClient g_fake;

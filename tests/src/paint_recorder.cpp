@@ -47,6 +47,18 @@ void zemui_fill_ellipse(int x, int y, int w, int h) { record('e', g_fill_rgb, g_
 void zemui_stroke_rect(int x, int y, int w, int h) {
     record('s', g_stroke_rgb, g_stroke_alpha, x, y, w, h, 0);
 }
+void zemui_set_stroke(int rgb) { g_stroke_rgb = rgb, g_stroke_alpha = 255; }
+void zemui_draw_line(int x0, int y0, int x1, int y1) {
+    record('l', g_stroke_rgb, g_stroke_alpha, x0, y0, x1, y1, 0);
+}
+void zemui_stroke_ellipse(int x, int y, int w, int h) {
+    record('o', g_stroke_rgb, g_stroke_alpha, x, y, w, h, 0);
+}
+void zemui_stroke_rounded_rect(int x, int y, int w, int h, int r) {
+    record('q', g_stroke_rgb, g_stroke_alpha, x, y, w, h, r);
+}
+void zemui_push_clip(int, int, int, int) {}
+void zemui_pop_clip(void) {}
 void zemui_draw_atlas_text(const char* text, int x, int y) {
     record('t', g_fill_rgb, g_fill_alpha, x, y, 0, 0, 0, text);
 }
@@ -77,10 +89,4 @@ int zemui_hud_reset_edge(void) { return 0; }
 int zemui_view_width(void) { return g_paint.view_w; }
 int zemui_view_height(void) { return g_paint.view_h; }
 uint64_t zemui_rss_bytes(void) { return 64u << 20; }
-// Lines, rounded outlines and clips draw nothing that the painters' tests measure.
-void zemui_set_stroke(int rgb) { g_stroke_rgb = rgb, g_stroke_alpha = 255; }
-void zemui_draw_line(int, int, int, int) {}
-void zemui_stroke_rounded_rect(int, int, int, int, int) {}
-void zemui_push_clip(int, int, int, int) {}
-void zemui_pop_clip(void) {}
 }

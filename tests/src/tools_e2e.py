@@ -6,42 +6,17 @@ by VEMORA_TOOLS_DUMP whenever they change; every step checks them.
 
 usage: tools_e2e.py VEMORA WRITE_SAMPLE"""
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from e2e_window import Session  # noqa: E402
+
 vemora, write_sample = sys.argv[1], sys.argv[2]
-work = tempfile.mkdtemp(prefix="tools_e2e_")
-procs = []
+session = Session(vemora, "", prefix="tools_e2e_")
+work, env = session.work, session.env
 failures = []
-
-
-def cleanup():
-    for p in procs:
-        p.kill()
-    shutil.rmtree(work, ignore_errors=True)
-
-
-def start_display():
-    """A private Xvfb. It writes its display number and then a line break in two writes: the pipe
-    stays open until the line break is read, or the server fails on the second write."""
-    r, w = os.pipe()
-    x = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                         pass_fds=(w,), stderr=subprocess.DEVNULL)
-    procs.append(x)
-    os.close(w)
-    n = b""
-    while not n.endswith(b"\n"):
-        chunk = os.read(r, 16)
-        if not chunk:
-            break
-        n += chunk
-    os.close(r)
-    if not n.strip():
-        raise SystemExit("tools_e2e: Xvfb did not start")
-    return ":" + n.decode().strip()
 
 
 def read_dump():
@@ -55,7 +30,10 @@ def read_dump():
         parts = ln.split()
         if not parts:
             continue
-        vals = [int(v) for v in parts[1:]]
+        try:
+            vals = [int(v) for v in parts[1:]]
+        except ValueError:  # lines with texts (notes, page controls) are not this script's
+            continue
         if parts[0] in d:
             d[parts[0]].append(vals)
         else:
@@ -128,31 +106,9 @@ def check(cond, what):
 
 
 try:
-    display = start_display()
-    subprocess.run([write_sample, os.path.join(work, "sample.pdf")], check=True, stdout=subprocess.DEVNULL)
-    state = os.path.join(work, "state")
-    os.makedirs(state)
-    with open(os.path.join(state, "settings.txt"), "w") as f:
-        f.write("dark=1\nwin_x=0\nwin_y=0\nwin_w=1600\nwin_h=1000\ntutorial=1\n")
-    env = dict(os.environ, DISPLAY=display, MESA_GL_VERSION_OVERRIDE="3.3", MESA_GLSL_VERSION_OVERRIDE="330",
-               ZEMUI_STATE_DIR=state, VEMORA_NO_TUTORIAL="1", VEMORA_TOOLS_DUMP=os.path.join(work, "dump.txt"))
-    app = subprocess.Popen([vemora, os.path.join(work, "sample.pdf")], env=env, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-    procs.append(app)
-    for _ in range(600):
-        if read_dump().get("view"):
-            break
-        time.sleep(0.1)
-    check(read_dump().get("view"), "the page opened")
-    # Without a window manager the keyboard follows the pointer, which every step moves over the
-    # window first; focusing the window as well only helps.
-    win = []
-    for _ in range(100):
-        win = subprocess.run(["xdotool", "search", "--name", "."], env=env, capture_output=True, text=True).stdout.split()
-        if win:
-            xdo("windowfocus", win[0])
-            break
-        time.sleep(0.1)
+    session.pdf = os.path.join(work, "sample.pdf")
+    subprocess.run([write_sample, session.pdf], check=True, stdout=subprocess.DEVNULL)
+    check(session.start(), "the page opened")
 
     # Rectangle: two corners.
     move(500, 300)
@@ -232,12 +188,9 @@ try:
     if os.environ.get("TOOLS_E2E_SHOT"):
         subprocess.run(["import", "-window", "root", os.environ["TOOLS_E2E_SHOT"]], env=env)
 except Exception as e:  # a step that could not run is a failure, not a pass
-    import traceback
-
-    traceback.print_exc()
     failures.append(repr(e))
     print("FAIL:", repr(e))
 finally:
     print(("1 passed, 0 failed" if not failures else "0 passed, 1 failed"))
-    cleanup()
+    session.close()
 sys.exit(1 if failures else 0)

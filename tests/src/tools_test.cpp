@@ -21,7 +21,9 @@ const int AX = 0, AY = 0, AW = 1000, AH = 800;  // the page area; the dock sits 
 
 void frame(int mx, int my, int pressed = 0, int down = 0, unsigned keys = 0, const char* typed = "",
            int clicks = 1) {
-    ToolInput in{mx, my, pressed, down, clicks, keys, typed};
+    ToolInput in{};
+    in.mx = mx, in.my = my, in.pressed = pressed, in.down = down, in.clicks = clicks, in.keys = keys;
+    in.typed = typed;
     tools_input(&in, AX, AY, AW, AH);
 }
 void click(int mx, int my, int clicks = 1) {
