@@ -51,6 +51,7 @@ int g_tb_hover = -1, g_tb_hist_req = 0;
 int g_sn_x, g_sn_y;
 static long long g_sn_best;
 static int g_tools_opens = 0;
+static int g_ta_x, g_ta_y, g_ta_w, g_ta_h;  // the page area of the last input step
 
 const int NO_HIT = 1000000000;
 
@@ -607,6 +608,7 @@ void tools_pre(int x, int y, int w, int h) {
 }
 
 void tools_input(const ToolInput* in, int x, int y, int w, int h) {
+    g_ta_x = x, g_ta_y = y, g_ta_w = w, g_ta_h = h;
     cp_demo(x, y, w, h);
     if (pv.opens != g_tools_opens) {
         g_tools_opens = pv.opens;
@@ -771,6 +773,9 @@ static void tools_dump(const char* path) {
     char line[160];
     snprintf(line, sizeof line, "view %d %d %lld %lld\nsel %d\ntool %d\nxh %d %d %d %d\n", pv.page, pv.zoom,
              pv.origin_x, pv.origin_y, g_sel, g_core.tool, g_xh_on, g_xh_px, g_xh_py, g_xh_snap);
+    t += line;
+    snprintf(line, sizeof line, "area %d %d %d %d\nscale %d %d %d\ncopied %d %d\n", g_ta_x, g_ta_y, g_ta_w,
+             g_ta_h, g_core.scale, g_unit, g_cal_state, g_copied, g_copied_what);
     t += line;
     for (int i = 0; i < rect_n(); i++) {
         snprintf(line, sizeof line, "rect %d %d %d %d %d %d\n", g_rc_page[i], g_rc_x0[i], g_rc_y0[i],
