@@ -196,11 +196,14 @@ void cp_cancel(void) {
 void cal_box(int x, int y, int w, int h, int* bx, int* by) {
     int mx = page_to_sx((int)(((long long)g_cal_ax + g_cal_bx) / 2));
     int my = page_to_sy((int)(((long long)g_cal_ay + g_cal_by) / 2));
+    // The dock is drawn over the page area's bottom 72 pixels: the dialog keeps 8 pixels above
+    // it, or its buttons would sit under the dock in a short window.
+    int bottom = y + h - 72;
     *bx = mx - CAL_W / 2;
     *by = my + 16;
-    if (*by + CAL_H > y + h - 8) *by = my - CAL_H - 16;
+    if (*by + CAL_H > bottom - 8) *by = my - CAL_H - 16;
     *bx = std::max(std::min(*bx, x + w - 8 - CAL_W), x + 8);
-    *by = std::max(std::min(*by, y + h - 8 - CAL_H), y + 8);
+    *by = std::max(std::min(*by, bottom - 8 - CAL_H), y + 8);
 }
 
 // Chip positions relative to the dialog; a chip wraps to a new row 34 pixels lower when it would
