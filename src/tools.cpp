@@ -11,6 +11,7 @@
 //   [SECTION] Gestures
 //   [SECTION] Subtract prompt and dock
 //   [SECTION] The frame step
+//   [SECTION] Automation
 #include "tools.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ int g_pe_k = -1, g_pe_v = -1;
 int g_sub_idx = -1, g_sp_ax, g_sp_ay;
 int g_tb_hover = -1, g_tb_hist_req = 0;
 int g_sn_x, g_sn_y;
+std::string g_tools_dump_extra;
 static long long g_sn_best;
 static int g_tools_opens = 0;
 
@@ -697,7 +699,7 @@ void tools_input(const ToolInput* in, int x, int y, int w, int h) {
     if (tool == TOOL_MULTI || tool == TOOL_MEASURE) points_gesture(in, in_area);
 }
 
-// [SECTION] Measurement file --------------------------------------------------------------------
+// [SECTION] Automation --------------------------------------------------------------------------
 
 // With VEMORA_TOOLS_DUMP naming a file, the stores, the selection, the view and the crosshair
 // are written there whenever they change (through a temporary file renamed over it), so scripts
@@ -728,6 +730,7 @@ static void tools_dump(const char* path) {
         }
         t += "\n";
     }
+    t += g_tools_dump_extra;
     if (t == last) return;
     last = t;
     std::string tmp = std::string(path) + ".tmp";
@@ -767,13 +770,3 @@ void tools_script_post(void) {
     static const char* dump = getenv("VEMORA_TOOLS_DUMP");
     if (dump && *dump) tools_dump(dump);
 }
-// Nothing is saved yet: the measurement file keeps its stand-ins until it lands.
-void shapes_post(int x, int y, int w, int h) {
-    (void)x, (void)y, (void)w, (void)h;
-    tools_script_post();
-}
-int ss_dirty(void) { return 0; }
-unsigned ss_sum(void) { return 0; }
-unsigned ss_saved_sum(void) { return 0; }
-int ss_opens(void) { return 0; }
-void ss_save(void) {}
