@@ -23,8 +23,8 @@ import shapes_x as sx  # noqa: E402
 vemora, write_sample = sys.argv[1], sys.argv[2]
 kills_wanted = int(sys.argv[3]) if len(sys.argv) > 3 else 200
 rng = random.Random(int(sys.argv[4]) if len(sys.argv) > 4 else 17)
-SEED_RECTS = 1500
-CELLS_X, CELLS_Y = 12, 6  # where the drawn rectangles go on page 1, one cell each
+SEED_RECTS = 4000
+CELLS_X, CELLS_Y = 11, 4  # the drawn rectangles, one cell each, in the empty top of the first page
 
 work = tempfile.mkdtemp(prefix="shapes_kill_")
 procs = []
@@ -40,7 +40,7 @@ def seed_text(pdf):
 
 
 def cell(i):
-    x, y = 430 + (i % CELLS_X) * 58, 200 + (i // CELLS_X) * 70
+    x, y = 470 + (i % CELLS_X) * 58, 90 + (i // CELLS_X) * 70
     return x, y, x + 36, y + 44
 
 
@@ -59,7 +59,7 @@ try:
     with open(file, "w") as f:
         f.write(seed)
     count = SEED_RECTS  # rectangles in the file
-    kills = intact = 0
+    kills = intact = display_retries = lost_inputs = 0
     modes = {"random": 0, "in a save": 0}
     started = time.time()
     while kills < kills_wanted:
@@ -69,20 +69,36 @@ try:
             count = SEED_RECTS
         app = sx.App(vemora, pdf, env, dump)
         procs.append(app.proc)
-        if not app.ready() or not sx.wait_for(lambda: len(app.dump_state().get("rect", [])) == count, 30):
-            problems.append("run %d: the program did not come up with the %d rectangles of its file (dump %s)"
-                            % (kills, count, app.dump_state().get("rect", [])[-3:]))
+        missing = app.ready()
+        if missing == "no window to drive" and display_retries < 5:  # the shared X server, not the program
+            display_retries += 1
+            app.kill()
+            env = sx.app_env(sx.start_display(procs), state, dump)
+            continue
+        if missing or not sx.wait_for(lambda: len(app.dump_state().get("rect", [])) == count, 30):
+            problems.append("run %d: %s with the %d rectangles of its file (dump %s)"
+                            % (kills, missing or "the program did not load", count,
+                               app.dump_state().get("rect", [])[-3:]))
             app.kill()
             break
         in_save = kills % 2 == 1
-        old_parts = {n for n in os.listdir(docs) if n.endswith(".part")}
         killed_at = []
         stop = threading.Event()
 
+        def seen():
+            try:
+                st = os.stat(file)
+                return (st.st_ino, st.st_size, st.st_mtime_ns, tuple(sorted(os.listdir(docs))))
+            except OSError:
+                return None
+
         def killer():
+            # In a save: the instant the folder or the file starts to change (a temporary appears,
+            # or the file itself is rewritten), the program dies.
             end = time.time() + (3.0 if in_save else rng.uniform(0.05, 1.5))
+            first = seen()
             while time.time() < end and not stop.is_set():
-                if in_save and any(n.endswith(".part") and n not in old_parts for n in os.listdir(docs)):
+                if in_save and seen() != first:
                     break
                 if not in_save:
                     time.sleep(0.005)
@@ -116,8 +132,12 @@ try:
                         cur = redo.pop()
                 sent.append((t, before, cur))
                 # Settled: the program shows the change and has nothing unsaved.
-                sx.wait_for(lambda: app.proc.poll() is not None or (
+                settled = sx.wait_for(lambda: app.proc.poll() is not None or (
                     len(app.dump_state().get("rect", [])) == cur and app.dump_state().get("file", [1])[0] == 0), 3)
+                if not settled:  # the input did not arrive as sent: the model stops here
+                    lost_inputs += 1
+                    sent[-1] = (t, before, len(app.dump_state().get("rect", [])))
+                    break
         except subprocess.CalledProcessError:
             pass  # the window went away under xdotool
         stop.set()
@@ -141,9 +161,10 @@ try:
             intact += 1
             count = len(recs["rc"])
     leftovers = [n for n in os.listdir(docs) if n.endswith(".part")]
-    print("kills %d (%d random, %d in a save), intact files %d, problems %d, leftover temporaries %d, %.0f s"
-          % (kills, modes["random"], modes["in a save"], intact, len(problems), len(leftovers),
-             time.time() - started))
+    print("kills %d (%d random, %d in a save), intact files %d, problems %d, leftover temporaries %d, "
+          "inputs lost by the display %d, %.0f s" % (kills, modes["random"], modes["in a save"], intact,
+                                                      len(problems), len(leftovers), lost_inputs,
+                                                      time.time() - started))
 except Exception as e:  # a step that could not run is a failure, not a pass
     problems.append(repr(e))
 finally:

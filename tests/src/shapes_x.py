@@ -2,6 +2,7 @@
 measurement file: the display, the program with its own data folder, xdotool, the automation dump
 (VEMORA_TOOLS_DUMP) and a strict reader of the file format."""
 import os
+import random
 import re
 import signal
 import subprocess
@@ -9,16 +10,27 @@ import time
 
 
 def start_display(procs):
-    r, w = os.pipe()
-    x = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                         pass_fds=(w,), stderr=subprocess.DEVNULL)
-    procs.append(x)
-    os.close(w)
-    n = os.read(r, 16).decode().strip()
-    os.close(r)
-    if not n:
-        raise SystemExit("Xvfb did not start")
-    return ":" + n
+    """A private Xvfb; its display name once a client can connect. The number is drawn at random
+    from a high range: other programs on this machine take the lowest free numbers, and a client of
+    theirs that outlives its own server must not find ours under the same number."""
+    rng = random.Random()
+    for _ in range(8):
+        n = rng.randrange(100, 1000)
+        if os.path.exists("/tmp/.X%d-lock" % n) or os.path.exists("/tmp/.X11-unix/X%d" % n):
+            continue
+        r, w = os.pipe()
+        x = subprocess.Popen(["Xvfb", ":%d" % n, "-displayfd", str(w), "-screen", "0", "1600x1000x24",
+                              "-nolisten", "tcp"], pass_fds=(w,), stderr=subprocess.DEVNULL)
+        procs.append(x)
+        os.close(w)
+        got = os.read(r, 16).decode().strip()
+        os.close(r)
+        env = dict(os.environ, DISPLAY=":%d" % n)
+        if got == str(n) and wait_for(lambda: subprocess.run(["xdotool", "getmouselocation"], env=env,
+                                                             capture_output=True).returncode == 0, 10):
+            return ":%d" % n
+        x.kill()
+    raise SystemExit("Xvfb did not start")
 
 
 def path_hash(path):
@@ -86,15 +98,16 @@ class App:
         self.win = None
 
     def ready(self, seconds=60):
+        """"" when the program runs and its window has the keyboard, else what is missing."""
         if not wait_for(lambda: self.dump_state().get("file") and self.dump_state().get("view"), seconds):
-            return False
+            return "the program did not come up"
         ids = wait_for(lambda: subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid)], env=self.env,
-                                              capture_output=True, text=True).stdout.split(), seconds)
+                                              capture_output=True, text=True).stdout.split(), 20)
         if not ids:
-            return False
+            return "no window to drive"
         self.win = ids[-1]
         subprocess.run(["xdotool", "windowfocus", self.win], env=self.env, stderr=subprocess.DEVNULL)
-        return True
+        return ""
 
     def dump_state(self):
         return read_dump(self.dump)
@@ -105,14 +118,25 @@ class App:
         if pause:
             time.sleep(pause)
 
+    def move(self, x, y):
+        """Moves the mouse and waits until a frame has seen it (the crosshair or the view moved)."""
+        before = self.dump_state().get("xh")
+        self.xdo("mousemove", x, y, pause=0)
+        self.xdo("mousemove", x + 1, y, pause=0)  # a second motion makes sure a frame sees the spot
+        self.xdo("mousemove", x, y, pause=0)
+        wait_for(lambda: self.dump_state().get("xh") != before, 0.5)
+        time.sleep(0.03)
+
     def rectangle(self, x0, y0, x1, y1):
-        """Draws a rectangle; returns the time the change was sent (the second corner's press)."""
-        self.xdo("mousemove", x0, y0)
-        self.xdo("key", "r")
-        self.xdo("click", 1)
-        self.xdo("mousemove", x1, y1)
-        self.xdo("mousemove", x1 + 1, y1)
-        self.xdo("mousemove", x1, y1)
+        """Draws a rectangle with the rectangle tool; returns the time the change was sent (the
+        second corner's press). Each step waits for the program to take the one before, so events
+        never pile up in one frame on a loaded machine."""
+        if self.dump_state().get("tool") != [1]:
+            self.xdo("key", "r", pause=0)
+            wait_for(lambda: self.dump_state().get("tool") == [1], 2)
+        self.move(x0, y0)
+        self.xdo("click", 1, pause=0.1)
+        self.move(x1, y1)
         t = time.time()
         self.xdo("click", 1, pause=0)
         return t
