@@ -250,12 +250,13 @@ static SsSummary parse_text(const std::string& text, const std::string& path, in
         } else if (starts(q, e, "pl=")) {
             q += 3;
             int page = ss_int(&q, e), closed = ss_int(&q, e), n = ss_int(&q, e);
-            // The count is only believed as far as the line holds coordinate pairs.
-            long long fields = q < e ? 1 + std::count(q, e, ',') : 0;
+            // The count is only believed as far as the line holds coordinate pairs (counted only
+            // for a record that can still be taken: past the limits a line costs one scan).
+            int take = shapes < SS_MAX_SHAPES && (closed == 0 || closed == 1) && page_ok(page) && n >= 1;
+            long long fields = take && q < e ? 1 + std::count(q, e, ',') : 0;
             if (n > fields / 2) n = (int)(fields / 2);
             int at = -1;
-            if (n >= 1 && (closed == 0 || closed == 1) && page_ok(page) && shapes < SS_MAX_SHAPES &&
-                n <= SS_MAX_VERTICES - vertices) {
+            if (take && n >= 1 && n <= SS_MAX_VERTICES - vertices) {
                 shapes++;
                 vertices += n;
                 at = s.polys++;
@@ -619,8 +620,10 @@ void shapes_post(int x, int y, int w, int h) {
     f.now_us = zemui_now_us();
     f.held = zemui_mouse_down() != 0;
     // A text being typed (a note, the note search) takes the keyboard; a calibration gesture or
-    // the subtract prompt owns the shapes until it ends.
-    f.paused = pv.keyboard_taken || g_sub_idx >= 0 || (g_core.tool == TOOL_CAL && !g_pm_x.empty());
+    // the subtract prompt owns the shapes until it ends; with the document closed nothing shows
+    // what an undo would change.
+    f.paused =
+        pv.keyboard_taken || g_sub_idx >= 0 || (g_core.tool == TOOL_CAL && !g_pm_x.empty()) || !pv.loaded;
     f.hist_key = zemui_cmd_zy_edge();
     shapes_step(&f);
     dump_line();

@@ -57,9 +57,10 @@ extern int g_ss_jump, g_ss_jump_page, g_ss_jump_x, g_ss_jump_y;
 extern std::vector<std::string> g_xs_path, g_xs_text;
 extern std::vector<int> g_xs_page, g_xs_x, g_xs_y;
 
-// Limits of one loaded file: far above any real takeoff, low enough that a damaged file cannot
-// exhaust memory or stall the takeoff. Records past them are left out (and the file kept aside).
-enum { SS_MAX_SHAPES = 20000, SS_MAX_NOTES = 20000, SS_MAX_VERTICES = 400000, XS_MAX_RESULTS = 200 };
+// Limits of one loaded file: twice the largest takeoff the program is measured with (5,000), low
+// enough that a damaged file cannot exhaust memory or stall the takeoff, whose rebuild grows with
+// the square of the shapes. Records past them are left out (and the file kept aside).
+enum { SS_MAX_SHAPES = 10000, SS_MAX_NOTES = 10000, SS_MAX_VERTICES = 400000, XS_MAX_RESULTS = 200 };
 // Autosave waits this long after the latest change while a mouse button is held; a failed write
 // is retried after the same time.
 const long long SS_HOLD_US = 300000;

@@ -154,13 +154,16 @@ class App:
         self.proc.wait()
 
     def close(self, seconds=30):
-        """Closes the window as a user would; the program ends through its normal exit."""
-        if self.win:
-            subprocess.run(["xdotool", "windowclose", self.win], env=self.env, stderr=subprocess.DEVNULL)
+        """Ends the program as closing its window does (SIGTERM arrives as the window's quit);
+        its exit code, or None when it had to be killed."""
         try:
-            self.proc.wait(seconds)
+            self.proc.send_signal(signal.SIGTERM)
+            return self.proc.wait(seconds)
+        except ProcessLookupError:
+            return self.proc.wait()
         except subprocess.TimeoutExpired:
             self.kill()
+            return None
 
 
 LINE = re.compile(r"(scale=-?\d+|unit=[0-5]|rc=\d+(,-?\d+){4}|rn=\d+|ln=\d+(,-?\d+){4}|"
