@@ -63,6 +63,7 @@ static long long g_ss_notice_until = 0;
 // with the current file, written at exit, and loaded instead of their file if reopened.
 struct SsPending {
     std::string path, text;
+    int keep;  // the file on disk is damaged: copy it aside first
 };
 static std::vector<SsPending> g_ss_pending;
 
@@ -419,9 +420,13 @@ static void write_failed(const std::string& file) {
     g_ss_fail_logged = 1;
 }
 
+// After a write: the failure is over (and logged again next time) once nothing is left unwritten.
 static void write_worked(void) {
+    g_ss_failing = 0;
+    dirty_update();
+    if (g_ss_dirty) return;
     if (g_ss_fail_logged) fprintf(stderr, "%smeasurements written again\n", LOG);
-    g_ss_failing = g_ss_fail_logged = 0;
+    g_ss_fail_logged = 0;
 }
 
 // Puts the file that is about to be replaced aside as "<file>.bak": a copy when it can be read (so
@@ -454,7 +459,6 @@ int ss_save(void) {
     g_ss_sum = ss_sum();
     g_ss_writes++;
     write_worked();
-    dirty_update();
     return 0;
 }
 
@@ -462,9 +466,10 @@ int ss_save(void) {
 static void write_pending(void) {
     for (size_t i = 0; i < g_ss_pending.size();) {
         SsPending& p = g_ss_pending[i];
-        if (p.path.find('\n') == std::string::npos && write_text(p.path, p.text, 0) == 0) {
-            write_worked();
+        if (p.path.find('\n') == std::string::npos && write_text(p.path, p.text, p.keep) == 0) {
+            g_ss_writes++;
             g_ss_pending.erase(g_ss_pending.begin() + (long)i);
+            write_worked();
         } else {
             i++;
         }
@@ -472,20 +477,27 @@ static void write_pending(void) {
     dirty_update();
 }
 
-static void park(const std::string& path, const std::string& text) {
+// The document being left: what its file does not hold yet is written now, or kept in memory.
+static void leave_document(void) {
+    if (g_ss_path.empty() || g_ss_text == g_ss_disk) return;
+    if (!g_ss_nosave && write_text(g_ss_path, g_ss_text, g_ss_keep_old) == 0) {
+        g_ss_writes++;
+        g_ss_disk = g_ss_text;
+        write_worked();
+        return;
+    }
     for (SsPending& p : g_ss_pending)
-        if (p.path == path) {
-            p.text = text;
+        if (p.path == g_ss_path) {
+            p.text = g_ss_text;
             return;
         }
-    g_ss_pending.push_back(SsPending{path, text});
+    g_ss_pending.push_back(SsPending{g_ss_path, g_ss_text, g_ss_keep_old});
 }
 
 void shapes_pre(void) {
     if (pv.opens == g_ss_opens || g_ss_path.empty()) return;
     track_changes();
-    if (g_ss_text == g_ss_disk) return;
-    if (ss_save() != 0) park(g_ss_path, g_ss_text);
+    leave_document();
 }
 
 void shapes_flush(void) {
@@ -536,6 +548,9 @@ static void open_note(int k, PdfArea a) {
 }
 
 static void switch_document(const SsFrame* f) {
+    // The stores may already belong to the new document: what the last step saw is the old one's
+    // latest state (shapes_pre has written it unless the document was switched without it).
+    leave_document();
     g_ss_opens = pv.opens;
     g_ss_path = pv.path;
     g_ss_nosave = g_ss_path.find('\n') != std::string::npos;
@@ -548,6 +563,7 @@ static void switch_document(const SsFrame* f) {
     if (parked >= 0) {
         // Changes that could not be written when the document was left: they are its state.
         ss_parse(g_ss_pending[parked].text, text_path(), pv.page_count);
+        g_ss_keep_old = g_ss_pending[parked].keep;
         g_ss_pending.erase(g_ss_pending.begin() + parked);
         g_ss_disk.clear();
     } else if (!g_ss_path.empty() && !g_ss_nosave) {

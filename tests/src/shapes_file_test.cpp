@@ -439,6 +439,18 @@ TEST_F(ShapesFile, AFailedWriteKeepsTheChangesAndIsRetried) {
     EXPECT_NE(file_of(b).find("ln=0,0,0,5,5\n"), std::string::npos);
 }
 
+TEST_F(ShapesFile, ASwitchWritesThePreviousDocumentsLastStateEvenWhenTheStoresAreGone) {
+    std::string a = open_doc("a.pdf");
+    meas_add_rect(0, 0, 0, 1000, 1000, 0);
+    step(1);  // seen, but not written: the button is held
+    EXPECT_EQ(file_of(a), "");
+    pv.path = dir + "/b.pdf";
+    pv.opens++;
+    tools_clear_shapes();  // the tools clear the stores before the file step sees the switch
+    step();
+    EXPECT_NE(file_of(a).find("rc=0,0,0,1000,1000\n"), std::string::npos);
+}
+
 TEST_F(ShapesFile, ADamagedFileIsKeptAsideBeforeItIsReplaced) {
     std::string path = dir + "/a.pdf";
     std::string damaged = "path=" + path + "\nrc=0,1,2,3,4\nrc=9,1,2,3,4\nfuture=1\n";
