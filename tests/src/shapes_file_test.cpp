@@ -267,6 +267,48 @@ TEST_F(ShapesFile, DamagedFilesLoadWhatCanBeRead) {
     }
 }
 
+// Whatever a damaged file holds, what loads is a consistent set of stores that writes and reads
+// back unchanged.
+TEST_F(ShapesFile, RandomDamageLeavesConsistentStores) {
+    std::string base = EVERY_KIND;
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const char alphabet[] = "0123456789,-\n\r=plrcntu\x00\xff";
+    for (int round = 0; round < 3000; round++) {
+        std::string text = base;
+        for (unsigned k = 0, edits = 1 + next(6); k < edits; k++) {
+            size_t at = 12 + next((unsigned)(text.size() - 12));  // the first line stays
+            switch (next(3)) {
+            case 0: text[at] = alphabet[next(sizeof alphabet - 1)]; break;
+            case 1: text.insert(at, 1, alphabet[next(sizeof alphabet - 1)]); break;
+            default: text.erase(at, 1 + next(8)); break;
+            }
+        }
+        if (next(4) == 0) text.resize(12 + next((unsigned)(text.size() - 12)));
+        tools_clear_shapes();
+        ss_parse(text, EXAMPLE_PATH, 3);
+        SCOPED_TRACE(text);
+        size_t pool = g_pv_x.size();
+        ASSERT_EQ(g_pv_y.size(), pool);
+        for (size_t p = 0; p < g_pl_page.size(); p++) {
+            ASSERT_GE(g_pl_n[p], 1);
+            ASSERT_LE((size_t)g_pl_s[p] + (size_t)g_pl_n[p], pool);
+            ASSERT_TRUE(g_pl_closed[p] == 0 || g_pl_closed[p] == 1);
+            ASSERT_TRUE(g_pl_page[p] >= 0 && g_pl_page[p] < 3);
+        }
+        for (int page : g_rc_page) ASSERT_TRUE(page >= 0 && page < 3);
+        for (int page : g_ln_page) ASSERT_TRUE(page >= 0 && page < 3);
+        ASSERT_EQ(g_rc_neg.size(), g_rc_page.size());
+        std::string once = ss_format(EXAMPLE_PATH);
+        tools_clear_shapes();
+        ss_parse(once, EXAMPLE_PATH, 3);
+        ASSERT_EQ(ss_format(EXAMPLE_PATH), once);
+    }
+}
+
 TEST_F(ShapesFile, OddValuesAndLineEnds) {
     tools_clear_shapes();
     ASSERT_EQ(ss_parse("path=/d.pdf\r\nscale=-3\r\nunit=4\r\nrc=0,99999999999,-99999999999,1,2\r\nrn=0\r\n"
