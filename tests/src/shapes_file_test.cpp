@@ -369,13 +369,15 @@ TEST_F(ShapesFile, UndoAndRedoWalkTheChanges) {
     EXPECT_EQ(g_ln_y1, std::vector<int>{7000});
 
     // Scale and unit are part of every snapshot.
-    sc_apply(9);
+    sc_apply(12);  // 1:50, metres
     step();
     int scale = g_core.scale;
     step(0, 1);
     EXPECT_EQ(g_core.scale, 0);
+    EXPECT_EQ(g_unit, 0);
     step(0, 2);
     EXPECT_EQ(g_core.scale, scale);
+    EXPECT_EQ(g_unit, 3);
 }
 
 TEST_F(ShapesFile, AVertexDragIsOneStepAndHistoryWaitsForTheInput) {
