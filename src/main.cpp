@@ -12,6 +12,7 @@
 #include "hud.h"
 #include "pageview.h"
 #include "settings.h"
+#include "shapes_file.h"
 #include "tabs.h"
 #include "tools.h"
 #include "tutorial.h"
@@ -130,7 +131,7 @@ void on_draw(void) {
     render_commands(&ui);
 
     PdfArea a = page_area();
-    if (pv.opens != ss_opens() && ss_dirty()) ss_save();
+    shapes_pre();  // another document was opened since the last step: the previous one's changes first
     cvui_pre(a.x, a.y, a.w, a.h);
     tools_pre(a.x, a.y, a.w, a.h);
     if (hud_blocks_input()) pv.mouse_allowed = 0;  // the inspector owns the mouse this frame
@@ -159,6 +160,7 @@ void on_draw(void) {
                  HUD_UID(HUD_TAG_MAIN));
     }
     tools_draw(a.x, a.y, a.w, a.h);
+    ss_draw(a.x, a.y, a.w, a.h);
     cvui_draw(SIDEBAR_W, a.y, a.h, ss_dirty());
     tut_draw(vw, vh);
     upd_draw();
@@ -172,7 +174,7 @@ void on_draw(void) {
 }
 
 void on_terminate(void) {
-    if (ss_dirty() || ss_sum() != ss_saved_sum()) ss_save();
+    shapes_flush();
     persist_flush(g_core.dark, g_core.win_x, g_core.win_y, g_core.win_w, g_core.win_h);
 }
 

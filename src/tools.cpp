@@ -11,6 +11,7 @@
 //   [SECTION] Gestures
 //   [SECTION] Subtract prompt and dock
 //   [SECTION] The frame step
+//   [SECTION] Automation
 #include "tools.h"
 
 #include <algorithm>
@@ -49,6 +50,7 @@ int g_pe_k = -1, g_pe_v = -1;
 int g_sub_idx = -1, g_sp_ax, g_sp_ay;
 int g_tb_hover = -1, g_tb_hist_req = 0;
 int g_sn_x, g_sn_y;
+std::string g_tools_dump_extra;
 static long long g_sn_best;
 static int g_tools_opens = 0;
 static int g_ta_x, g_ta_y, g_ta_w, g_ta_h;  // the page area of the last input step
@@ -762,7 +764,7 @@ void tools_input(const ToolInput* in, int x, int y, int w, int h) {
     if (g_sel >= 0 && g_sel != sel_before) g_nt_sel = -1;
 }
 
-// [SECTION] Measurement file --------------------------------------------------------------------
+// [SECTION] Automation --------------------------------------------------------------------------
 
 // With VEMORA_TOOLS_DUMP naming a file, the stores, the selection, the view and the crosshair
 // are written there whenever they change (through a temporary file renamed over it), so scripts
@@ -798,6 +800,7 @@ static void tools_dump(const char* path) {
     }
     nt_dump(&t);
     cvui_dump(&t);
+    t += g_tools_dump_extra;
     if (t == last) return;
     last = t;
     std::string tmp = std::string(path) + ".tmp";
@@ -837,13 +840,3 @@ void tools_script_post(void) {
     static const char* dump = getenv("VEMORA_TOOLS_DUMP");
     if (dump && *dump) tools_dump(dump);
 }
-// Nothing is saved yet: the measurement file keeps its stand-ins until it lands.
-void shapes_post(int x, int y, int w, int h) {
-    (void)x, (void)y, (void)w, (void)h;
-    tools_script_post();
-}
-int ss_dirty(void) { return 0; }
-unsigned ss_sum(void) { return 0; }
-unsigned ss_saved_sum(void) { return 0; }
-int ss_opens(void) { return 0; }
-void ss_save(void) {}

@@ -1,12 +1,13 @@
 // The measuring tools on the page area: each frame's input step (which surface gets the mouse and
 // keyboard, the drawing gestures, selection, snapping, vertex editing, deletion, the subtract
-// prompt and the dock), the drawing of the measurements over the page, and the measurement file.
+// prompt and the dock) and the drawing of the measurements over the page.
 //
 // Areas are (x, y, width, height) in screen pixels; stored points are page units (measure.h).
 // The input step reads one ToolInput record per frame, so tests drive it with tables of clicks.
 #ifndef VEMORA_TOOLS_H
 #define VEMORA_TOOLS_H
 
+#include <string>
 #include <vector>
 
 enum {
@@ -109,18 +110,12 @@ void tools_draw(int x, int y, int w, int h);
 // Frames drawn; carets of the tools' text fields show while (g_frame / 30) is even.
 extern int g_frame;
 
-// [SECTION] Measurement file --------------------------------------------------------------------
+// [SECTION] Automation --------------------------------------------------------------------------
 
-void shapes_post(int x, int y, int w, int h);
 // The automation switches of the tools (VEMORA_TOOLS_FILL, VEMORA_TOOLS_DUMP), once a frame after
-// the input step and the measurement file's save step.
+// the input step and the measurement file's step (shapes_post calls it).
 void tools_script_post(void);
-// Unsaved changes, checksums of the current and the saved state, the page view's open count it
-// was loaded for, and the save.
-int ss_dirty(void);
-unsigned ss_sum(void);
-unsigned ss_saved_sum(void);
-int ss_opens(void);
-void ss_save(void);
+// Lines that later steps of the frame add to the dump (the measurement file's state).
+extern std::string g_tools_dump_extra;
 
 #endif
