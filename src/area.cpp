@@ -285,17 +285,25 @@ int shape_cut_milli(int subject, const int* others, int n) {
 
 static int area_count(void) { return rect_count() + (int)g_pl_page.size(); }
 
-int shape_net_milli(int k) {
+std::vector<int> sh_cutouts(void) {
+    std::vector<int> out;
+    for (int i = 0; i < area_count(); i++)
+        if (sh_is_area(i) && sh_is_cutout(i)) out.push_back(i);
+    return out;
+}
+
+int shape_net_among(int k, const std::vector<int>& cutouts) {
     int gross = sh_area(k);
     if (sh_is_cutout(k)) return gross;
-    std::vector<int> cutouts;
-    for (int i = 0; i < area_count(); i++)
-        if (i != k && sh_is_area(i) && sh_is_cutout(i) && sh_page(i) == sh_page(k) && sh_bbox_hit(i, k))
-            cutouts.push_back(i);
-    if (cutouts.empty()) return gross;
-    long long net = (long long)gross - shape_cut_milli(k, cutouts.data(), (int)cutouts.size());
+    std::vector<int> near;
+    for (int i : cutouts)
+        if (i != k && sh_page(i) == sh_page(k) && sh_bbox_hit(i, k)) near.push_back(i);
+    if (near.empty()) return gross;
+    long long net = (long long)gross - shape_cut_milli(k, near.data(), (int)near.size());
     return net > 0 ? (int)net : 0;
 }
+
+int shape_net_milli(int k) { return shape_net_among(k, sh_cutouts()); }
 
 int shape_overlaps_any(int k) {
     for (int i = 0; i < area_count(); i++) {

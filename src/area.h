@@ -8,6 +8,8 @@
 #ifndef VEMORA_AREA_H
 #define VEMORA_AREA_H
 
+#include <vector>
+
 // One directed edge of an area shape's outline, with the shape it belongs to in the current
 // computation (0 = the subject).
 struct ShEdge {
@@ -48,6 +50,10 @@ int edge_cross_y(const ShEdge* e1, const ShEdge* e2);
 int shape_cut_milli(int subject, const int* others, int n);
 // Gross area less what the cutouts on its page cover, never below 0; a cutout's own gross area.
 int shape_net_milli(int area_index);
+// The cutouts (area indexes, in order), collected once so that netting many areas does not scan
+// every shape for each of them; shape_net_among gives the same value as shape_net_milli.
+std::vector<int> sh_cutouts(void);
+int shape_net_among(int area_index, const std::vector<int>& cutouts);
 // Whether another non-cutout area shape on the same page really overlaps (touching does not).
 int shape_overlaps_any(int area_index);
 
