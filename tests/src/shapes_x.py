@@ -68,7 +68,10 @@ def read_dump(dump):
         parts = ln.split()
         if not parts:
             continue
-        vals = [int(v) for v in parts[1:]]
+        try:
+            vals = [int(v) for v in parts[1:]]
+        except ValueError:  # lines with texts (notes, page controls) are not these scripts'
+            continue
         if parts[0] in d:
             d[parts[0]].append(vals)
         else:
