@@ -49,15 +49,41 @@ void buildAxis(const Frame& f, uint32_t count, const std::vector<float>& splits,
                std::vector<Atlas::BandEntry>& bands, uint8_t indirection[SLOTS]) {
     std::vector<float> bound = bandBounds(f, count, splits);
 
-    bands.assign(count, {});
-    for (uint32_t k = 0; k < count; ++k) {
-        std::vector<uint32_t>& list = bands[k].curves;
-        for (uint32_t i = 0; i < lo.size(); ++i)
-            if (lo[i] <= bound[k + 1] && hi[i] >= bound[k]) list.push_back(i);
-        std::stable_sort(list.begin(), list.end(),
-                         [&](uint32_t a, uint32_t b) { return order[a] > order[b]; });
-        bands[k].count = uint32_t(list.size());
+    // Curve i belongs to band k when lo[i] <= bound[k + 1] and hi[i] >= bound[k]. Over ascending
+    // bounds those bands are one run, found by two binary searches; taking the curves in list
+    // order once (stable: ties keep the lower index first) fills every band already sorted, so a
+    // glyph costs a sort of its curves instead of a scan and a sort per band.
+    const uint32_t n = uint32_t(lo.size());
+    std::vector<uint32_t> sorted(n);
+    for (uint32_t i = 0; i < n; ++i) sorted[i] = i;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](uint32_t a, uint32_t b) { return order[a] > order[b]; });
+    bool ascending = true;
+    for (uint32_t k = 0; k < count; ++k) ascending = ascending && bound[k] <= bound[k + 1];
+
+    std::vector<uint32_t> first(n), last(n);  // band run per curve; first > last: none
+    std::vector<uint32_t> sizes(count, 0);
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t a = 1, b = 0;
+        if (ascending) {
+            if (lo[i] <= bound[count] && hi[i] >= bound[0]) {  // false for NaN, as in the test
+                a = uint32_t(std::lower_bound(bound.begin() + 1, bound.end(), lo[i]) - bound.begin()) - 1;
+                b = uint32_t(std::upper_bound(bound.begin(), bound.end() - 1, hi[i]) - bound.begin()) - 1;
+            }
+        } else {
+            // Splits out of order (not ascending as the header asks): bands may hold curves in
+            // no single run, so each band is tested on its own.
+            a = 0, b = count - 1;
+        }
+        first[i] = a, last[i] = b;
+        for (uint32_t k = a; k <= b && k < count; ++k) sizes[k]++;
     }
+    bands.assign(count, {});
+    for (uint32_t k = 0; k < count; ++k) bands[k].curves.reserve(sizes[k]);
+    for (uint32_t i : sorted)
+        for (uint32_t k = first[i]; k <= last[i] && k < count; ++k)
+            if (ascending || (lo[i] <= bound[k + 1] && hi[i] >= bound[k])) bands[k].curves.push_back(i);
+    for (uint32_t k = 0; k < count; ++k) bands[k].count = uint32_t(bands[k].curves.size());
 
     for (uint32_t m = 0; m < SLOTS; ++m) {
         float centre = f.min + (float(m) + 0.5f) / SLOTS * f.size;
