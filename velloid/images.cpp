@@ -26,6 +26,23 @@ static int bytes_per_pixel(int format) {
     }
 }
 
+void image_premultiply_row(const uint8_t* src, uint8_t* dst, int w) {
+    // Most pixels are opaque (images) or clear (text rasters): those are copied or cleared whole.
+    for (int x = 0; x < w; x++, src += 4, dst += 4) {
+        unsigned a = src[3];
+        if (a == 255) {
+            if (src != dst) memcpy(dst, src, 4);
+        } else if (a == 0) {
+            memset(dst, 0, 4);
+        } else {
+            dst[0] = (uint8_t)((src[0] * a + 127) / 255);
+            dst[1] = (uint8_t)((src[1] * a + 127) / 255);
+            dst[2] = (uint8_t)((src[2] * a + 127) / 255);
+            dst[3] = (uint8_t)a;
+        }
+    }
+}
+
 bool image_convert(const uint8_t* src, int w, int h, int stride, int format, std::vector<uint8_t>& out) {
     int bpp = bytes_per_pixel(format);
     if (!src || bpp == 0 || w < 1 || h < 1 || w > IMAGE_MAX_SIDE || h > IMAGE_MAX_SIDE) return false;
@@ -49,15 +66,7 @@ bool image_convert(const uint8_t* src, int w, int h, int stride, int format, std
         case FPDFBitmap_BGRx:
             for (int x = 0; x < w; x++, s += 4, d += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
             break;
-        case FPDFBitmap_BGRA:
-            for (int x = 0; x < w; x++, s += 4, d += 4) {
-                unsigned a = s[3];
-                d[0] = (uint8_t)((s[0] * a + 127) / 255);
-                d[1] = (uint8_t)((s[1] * a + 127) / 255);
-                d[2] = (uint8_t)((s[2] * a + 127) / 255);
-                d[3] = (uint8_t)a;
-            }
-            break;
+        case FPDFBitmap_BGRA: image_premultiply_row(s, d, w); break;
         case FPDFBitmap_BGRA_Premul:  // already premultiplied: premultiplying again would darken it
             memcpy(d, s, row);
             break;
@@ -86,10 +95,16 @@ bool image_target_size(uint64_t pw, uint64_t ph, uint64_t left, int* w, int* h) 
 
 bool images_add_bitmap(BuildScratch& s, FPDF_BITMAP bmp, const Mat& m) {
     int w = FPDFBitmap_GetWidth(bmp), h = FPDFBitmap_GetHeight(bmp);
-    auto px = std::make_shared<std::vector<uint8_t>>();
+    std::vector<uint8_t> px;
     if (!image_convert((const uint8_t*)FPDFBitmap_GetBuffer(bmp), w, h, FPDFBitmap_GetStride(bmp),
-                       FPDFBitmap_GetFormat(bmp), *px))
+                       FPDFBitmap_GetFormat(bmp), px))
         return false;
+    images_add_pixels(s, std::move(px), w, h, m);
+    return true;
+}
+
+void images_add_pixels(BuildScratch& s, std::vector<uint8_t>&& bgra, int w, int h, const Mat& m) {
+    auto px = std::make_shared<std::vector<uint8_t>>(std::move(bgra));
     ImgData img;
     img.rec.m0 = (float)m.a, img.rec.m1 = (float)m.b, img.rec.m2 = (float)m.c;
     img.rec.m3 = (float)m.d, img.rec.m4 = (float)m.e, img.rec.m5 = (float)m.f;
@@ -99,7 +114,6 @@ bool images_add_bitmap(BuildScratch& s, FPDF_BITMAP bmp, const Mat& m) {
     img.px = std::move(px);
     s.images.push_back(std::move(img));
     s.imagePixels += (uint64_t)w * (uint64_t)h;
-    return true;
 }
 
 // 64-bit hash, eight bytes a step (FNV-1a's constants on words, then a final mix).

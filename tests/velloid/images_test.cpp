@@ -170,6 +170,13 @@ TEST(Images, ConversionPerFormat) {
         {"BGR", 2, 1, 3, {1, 2, 3}, true, {1, 2, 3, 255}},
         {"BGRx ignores the fourth byte", 3, 1, 4, {1, 2, 3, 9}, true, {1, 2, 3, 255}},
         {"BGRA is premultiplied", 4, 1, 4, {255, 255, 255, 128}, true, {128, 128, 128, 128}},
+        {"BGRA: opaque kept, clear zeroed, partial scaled",
+         4,
+         3,
+         12,
+         {9, 8, 7, 255, 9, 8, 7, 0, 200, 100, 50, 51},
+         true,
+         {9, 8, 7, 255, 0, 0, 0, 0, 40, 20, 10, 51}},
         {"premultiplied BGRA is copied", 5, 1, 4, {100, 50, 25, 128}, true, {100, 50, 25, 128}},
         {"1-bit (unknown) is skipped", 0, 8, 1, {0xAA}, false, {}},
         {"stride too short", 2, 2, 3, {1, 2, 3, 4, 5, 6}, false, {}},
@@ -178,7 +185,9 @@ TEST(Images, ConversionPerFormat) {
     for (const Case& c : cases) {
         B out;
         EXPECT_EQ(image_convert(c.src.data(), c.w, 1, c.stride, c.format, out), c.ok) << c.what;
-        if (c.ok) EXPECT_EQ(out, c.out) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(out, c.out) << c.what;
+        }
     }
     std::vector<uint8_t> wide(16385), out;
     EXPECT_FALSE(image_convert(wide.data(), 16385, 1, 16385, 1, out));
@@ -237,7 +246,9 @@ TEST(Thumbnail, SizesAndCodes) {
             EXPECT_LT(q[2], 50);
             velloid_free(px);
         } else if (c.rc == -2 || c.maxDim < 8) {
-            if (c.maxDim >= 8) EXPECT_EQ(px, nullptr);
+            if (c.maxDim >= 8) {
+                EXPECT_EQ(px, nullptr);
+            }
         }
     }
     int w, h;
