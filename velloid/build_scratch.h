@@ -31,7 +31,7 @@ struct BuildScratch {
     std::vector<TextChar> chars;  // the text page's characters
     std::unordered_map<FPDF_PAGEOBJECT, std::vector<int>> textIndex;
     std::vector<GlyphEntry> glyphs;  // distinct outlines, with their index by key
-    std::unordered_map<slughorn::Key, int, slughorn::KeyHash> glyphIndex;
+    std::unordered_map<GlyphCode, int, GlyphCodeHash> glyphIndex;
     std::vector<TextRegion> textRegions;  // what PDFium draws of the text
     ShapeQueue queue;
     std::unique_ptr<slughorn::Atlas> atlas;
