@@ -135,8 +135,8 @@ static uint64_t hash_bytes(const uint8_t* p, size_t n, uint64_t h) {
 // What makes two placements of an image draw the same pixels: the stream's bytes and pixel size,
 // its bits per pixel and colour space, the fill colour a stencil mask is painted in and whether a
 // mask or transparency applies. Two different image streams with equal bytes that differ only in
-// their palette, decode array or mask would share: accepted, against converting each of a
-// hundred placements of one image again.
+// their palette, decode array or mask would share (on a page, and between the pages of a
+// document): accepted, against converting each of a hundred placements of one image again.
 static uint64_t image_key(BuildScratch& s, FPDF_PAGEOBJECT obj, unsigned pw, unsigned ph) {
     uint64_t h = 0xcbf29ce484222325ull;
     unsigned long n = FPDFImageObj_GetImageDataRaw(obj, nullptr, 0);
@@ -171,11 +171,25 @@ static void images_place_shared(BuildScratch& s, const ImgData& first, const Mat
     s.images.push_back(std::move(img));
 }
 
+// A placement of pixels another page rendered, counted against this page as its own.
+static void images_place_document(BuildScratch& s, ImgPixels px, int w, int h, const Mat& m) {
+    ImgData img;
+    img.rec.m0 = (float)m.a, img.rec.m1 = (float)m.b, img.rec.m2 = (float)m.c;
+    img.rec.m3 = (float)m.d, img.rec.m4 = (float)m.e, img.rec.m5 = (float)m.f;
+    img.rec.width = w;
+    img.rec.height = h;
+    img.rec.pixels = nullptr;
+    img.px = std::move(px);
+    s.images.push_back(std::move(img));
+    s.imagePixels += (uint64_t)w * (uint64_t)h;
+}
+
 void images_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& m) {
     if (!s.doc || !s.page) return;
     unsigned pw = 0, ph = 0;
     FPDF_BITMAP bmp = nullptr;
     uint64_t key = 0;
+    bool rendered = false;
     if (FPDFImageObj_GetImagePixelSize(obj, &pw, &ph) && pw > 0 && ph > 0) {
         key = image_key(s, obj, pw, ph);
         auto it = key ? s.imageShare.find(key) : s.imageShare.end();
@@ -186,11 +200,23 @@ void images_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& m) {
         int w, h;
         uint64_t left = s.imagePixels < PAGE_IMAGE_PIXELS ? PAGE_IMAGE_PIXELS - s.imagePixels : 0;
         if (!image_target_size(pw, ph, left, &w, &h)) return;
+        if (key && s.docImages) {
+            auto d = s.docImages->find(key);
+            ImgPixels px = d != s.docImages->end() && d->second.w == w && d->second.h == h
+                               ? d->second.px.lock()
+                               : nullptr;
+            if (px) {
+                images_place_document(s, std::move(px), w, h, m);
+                s.imageShare[key] = s.images.size() - 1;
+                return;
+            }
+        }
         FS_MATRIX placed;
         if (FPDFPageObj_GetMatrix(obj, &placed)) {
             FS_MATRIX own = {(float)w, 0, 0, (float)h, 0, 0};
             if (FPDFPageObj_SetMatrix(obj, &own)) {
                 bmp = FPDFImageObj_GetRenderedBitmap(s.doc, s.page, obj);
+                rendered = bmp != nullptr;
                 FPDFPageObj_SetMatrix(obj, &placed);
             }
         }
@@ -201,5 +227,8 @@ void images_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& m) {
     uint64_t n = (uint64_t)FPDFBitmap_GetWidth(bmp) * (uint64_t)FPDFBitmap_GetHeight(bmp);
     bool ok = s.imagePixels + n <= PAGE_IMAGE_PIXELS && images_add_bitmap(s, bmp, m);
     FPDFBitmap_Destroy(bmp);
-    if (ok && key) s.imageShare[key] = s.images.size() - 1;
+    if (!ok || !key) return;
+    s.imageShare[key] = s.images.size() - 1;
+    const ImgData& added = s.images.back();
+    if (rendered && s.docImages) (*s.docImages)[key] = DocImage{added.rec.width, added.rec.height, added.px};
 }

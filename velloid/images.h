@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "matrix.h"
@@ -20,6 +21,15 @@ struct ImgData {
     VelloidImage rec;  // pixels points into px
     ImgPixels px;
 };
+
+// Images rendered for the open document, by image key: a page built later shares the pixels while
+// any built page still holds them, instead of rendering the image again (a title block's logo on
+// every sheet, a page built again after eviction). Holding no pixels itself, it costs no memory.
+struct DocImage {
+    int w = 0, h = 0;
+    std::weak_ptr<const std::vector<uint8_t>> px;
+};
+using DocImages = std::unordered_map<uint64_t, DocImage>;
 
 // GL's texture limit, and what one image and one page may hold in all (BGRA, 4 bytes a pixel).
 // 16 Mpx keeps an A3 scan at 300 dpi nearly whole; PDFium takes about a second to render that
@@ -49,7 +59,7 @@ void images_add_pixels(BuildScratch& s, std::vector<uint8_t>&& bgra, int w, int 
 
 // Appends the image object's pixels, at the image's own resolution with its masks applied and
 // upright, placed by m (its unit square on the page) to s.images. A placement of an image already
-// converted on this page shares its pixels.
+// converted on this page, or rendered for another page still held, shares its pixels.
 void images_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& m);
 
 #endif
