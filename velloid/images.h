@@ -24,7 +24,8 @@ struct ImgData {
 
 // Images rendered for the open document, by image key: a page built later shares the pixels while
 // any built page still holds them, instead of rendering the image again (a title block's logo on
-// every sheet, a page built again after eviction). Holding no pixels itself, it costs no memory.
+// every sheet of a set, the neighbours the worker builds ahead). It holds no pixels itself: what
+// no page holds any more is rendered anew.
 struct DocImage {
     int w = 0, h = 0;
     std::weak_ptr<const std::vector<uint8_t>> px;
