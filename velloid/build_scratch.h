@@ -31,7 +31,7 @@ struct BuildScratch {
     std::vector<TextChar> chars;  // the text page's characters
     std::unordered_map<FPDF_PAGEOBJECT, std::vector<int>> textIndex;
     std::vector<GlyphEntry> glyphs;  // distinct outlines, with their index by key
-    std::unordered_map<slughorn::Key, int, slughorn::KeyHash> glyphIndex;
+    std::unordered_map<GlyphCode, int, GlyphCodeHash> glyphIndex;
     std::vector<TextRegion> textRegions;  // what PDFium draws of the text
     ShapeQueue queue;
     std::unique_ptr<slughorn::Atlas> atlas;
@@ -40,6 +40,7 @@ struct BuildScratch {
     uint64_t imagePixels = 0;                         // in the page's own pixel buffers
     std::unordered_map<uint64_t, size_t> imageShare;  // image key -> first record with its pixels
     std::vector<uint8_t> imageRaw;                    // an image stream's bytes, for its key
+    DocImages* docImages = nullptr;                   // the document's rendered images; may be null
     std::vector<float> corners;
     std::vector<float> edges;  // x0, y0, x1, y1 per straight stroked segment
     std::vector<VelloidLine> lines;

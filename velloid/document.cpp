@@ -91,6 +91,7 @@ VELLOID_API void velloid_close(void) {
     LibState& L = lib();
     L.cur.reset();
     L.scratch.clear();
+    L.images.clear();
     if (L.doc) FPDF_CloseDocument(L.doc);
     L.doc = nullptr;
     std::vector<uint8_t>().swap(L.fileBytes);

@@ -75,15 +75,17 @@ static GlyphBox glyph_add_outline(BuildScratch& s, FPDF_FONT font, unsigned u, c
     return box;
 }
 
+// Looked up once a character: by (font, Unicode value), so the atlas key is spelt only for a new
+// outline.
 static int glyph_index(BuildScratch& s, FPDF_FONT font, unsigned u) {
+    auto it = s.glyphIndex.find(GlyphCode{font, u});
+    if (it != s.glyphIndex.end()) return it->second;
     char name[64];
     snprintf(name, sizeof name, "g%llx_%x", (unsigned long long)(uintptr_t)font, u);
     slughorn::Key key{std::string(name)};
-    auto it = s.glyphIndex.find(key);
-    if (it != s.glyphIndex.end()) return it->second;
     int i = (int)s.glyphs.size();
     s.glyphs.push_back(GlyphEntry{key, glyph_add_outline(s, font, u, key)});
-    s.glyphIndex.emplace(std::move(key), i);
+    s.glyphIndex.emplace(GlyphCode{font, u}, i);
     return i;
 }
 
@@ -297,10 +299,12 @@ void text_index_build(BuildScratch& s) {
         s.textIndex[c.obj].push_back(i);
     }
     std::unordered_map<FPDF_FONT, int> embedded;
+    FPDF_PAGEOBJECT lastObj = nullptr;  // a text object's characters come one after another
+    FPDF_FONT font = nullptr;
     for (int i = 0; i < n; i++) {
         TextChar& c = s.chars[i];
         if (c.draw == GLYPH_NONE) continue;
-        FPDF_FONT font = FPDFTextObj_GetFont(c.obj);
+        if (c.obj != lastObj) lastObj = c.obj, font = FPDFTextObj_GetFont(c.obj);
         if (!font) {
             c.draw = GLYPH_NONE;
             continue;

@@ -3,7 +3,9 @@
 #ifndef VELLOID_GLYPHS_H
 #define VELLOID_GLYPHS_H
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "pdfium_api.h"
 #include "slughorn.h"
@@ -41,6 +43,18 @@ struct GlyphBox {
 struct GlyphEntry {
     slughorn::Key key;
     GlyphBox box;
+};
+
+// What names an outline: the font and the character's Unicode value.
+struct GlyphCode {
+    FPDF_FONT font;
+    unsigned u;
+    bool operator==(const GlyphCode& o) const { return font == o.font && u == o.u; }
+};
+struct GlyphCodeHash {
+    size_t operator()(const GlyphCode& g) const {
+        return std::hash<uint64_t>()((uint64_t)(uintptr_t)g.font * 0x9e3779b97f4a7c15ull ^ g.u);
+    }
 };
 
 // Loads s.text for s.page, reads every character into s.chars, indexes them by text object and

@@ -26,6 +26,23 @@ static int bytes_per_pixel(int format) {
     }
 }
 
+void image_premultiply_row(const uint8_t* src, uint8_t* dst, int w) {
+    // Most pixels are opaque (images) or clear (text rasters): those are copied or cleared whole.
+    for (int x = 0; x < w; x++, src += 4, dst += 4) {
+        unsigned a = src[3];
+        if (a == 255) {
+            if (src != dst) memcpy(dst, src, 4);
+        } else if (a == 0) {
+            memset(dst, 0, 4);
+        } else {
+            dst[0] = (uint8_t)((src[0] * a + 127) / 255);
+            dst[1] = (uint8_t)((src[1] * a + 127) / 255);
+            dst[2] = (uint8_t)((src[2] * a + 127) / 255);
+            dst[3] = (uint8_t)a;
+        }
+    }
+}
+
 bool image_convert(const uint8_t* src, int w, int h, int stride, int format, std::vector<uint8_t>& out) {
     int bpp = bytes_per_pixel(format);
     if (!src || bpp == 0 || w < 1 || h < 1 || w > IMAGE_MAX_SIDE || h > IMAGE_MAX_SIDE) return false;
@@ -49,15 +66,7 @@ bool image_convert(const uint8_t* src, int w, int h, int stride, int format, std
         case FPDFBitmap_BGRx:
             for (int x = 0; x < w; x++, s += 4, d += 4) d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
             break;
-        case FPDFBitmap_BGRA:
-            for (int x = 0; x < w; x++, s += 4, d += 4) {
-                unsigned a = s[3];
-                d[0] = (uint8_t)((s[0] * a + 127) / 255);
-                d[1] = (uint8_t)((s[1] * a + 127) / 255);
-                d[2] = (uint8_t)((s[2] * a + 127) / 255);
-                d[3] = (uint8_t)a;
-            }
-            break;
+        case FPDFBitmap_BGRA: image_premultiply_row(s, d, w); break;
         case FPDFBitmap_BGRA_Premul:  // already premultiplied: premultiplying again would darken it
             memcpy(d, s, row);
             break;
@@ -86,10 +95,16 @@ bool image_target_size(uint64_t pw, uint64_t ph, uint64_t left, int* w, int* h) 
 
 bool images_add_bitmap(BuildScratch& s, FPDF_BITMAP bmp, const Mat& m) {
     int w = FPDFBitmap_GetWidth(bmp), h = FPDFBitmap_GetHeight(bmp);
-    auto px = std::make_shared<std::vector<uint8_t>>();
+    std::vector<uint8_t> px;
     if (!image_convert((const uint8_t*)FPDFBitmap_GetBuffer(bmp), w, h, FPDFBitmap_GetStride(bmp),
-                       FPDFBitmap_GetFormat(bmp), *px))
+                       FPDFBitmap_GetFormat(bmp), px))
         return false;
+    images_add_pixels(s, std::move(px), w, h, m);
+    return true;
+}
+
+void images_add_pixels(BuildScratch& s, std::vector<uint8_t>&& bgra, int w, int h, const Mat& m) {
+    auto px = std::make_shared<std::vector<uint8_t>>(std::move(bgra));
     ImgData img;
     img.rec.m0 = (float)m.a, img.rec.m1 = (float)m.b, img.rec.m2 = (float)m.c;
     img.rec.m3 = (float)m.d, img.rec.m4 = (float)m.e, img.rec.m5 = (float)m.f;
@@ -99,7 +114,6 @@ bool images_add_bitmap(BuildScratch& s, FPDF_BITMAP bmp, const Mat& m) {
     img.px = std::move(px);
     s.images.push_back(std::move(img));
     s.imagePixels += (uint64_t)w * (uint64_t)h;
-    return true;
 }
 
 // 64-bit hash, eight bytes a step (FNV-1a's constants on words, then a final mix).
@@ -121,8 +135,8 @@ static uint64_t hash_bytes(const uint8_t* p, size_t n, uint64_t h) {
 // What makes two placements of an image draw the same pixels: the stream's bytes and pixel size,
 // its bits per pixel and colour space, the fill colour a stencil mask is painted in and whether a
 // mask or transparency applies. Two different image streams with equal bytes that differ only in
-// their palette, decode array or mask would share: accepted, against converting each of a
-// hundred placements of one image again.
+// their palette, decode array or mask would share (on a page, and between the pages of a
+// document): accepted, against converting each of a hundred placements of one image again.
 static uint64_t image_key(BuildScratch& s, FPDF_PAGEOBJECT obj, unsigned pw, unsigned ph) {
     uint64_t h = 0xcbf29ce484222325ull;
     unsigned long n = FPDFImageObj_GetImageDataRaw(obj, nullptr, 0);
@@ -157,11 +171,25 @@ static void images_place_shared(BuildScratch& s, const ImgData& first, const Mat
     s.images.push_back(std::move(img));
 }
 
+// A placement of pixels another page rendered, counted against this page as its own.
+static void images_place_document(BuildScratch& s, ImgPixels px, int w, int h, const Mat& m) {
+    ImgData img;
+    img.rec.m0 = (float)m.a, img.rec.m1 = (float)m.b, img.rec.m2 = (float)m.c;
+    img.rec.m3 = (float)m.d, img.rec.m4 = (float)m.e, img.rec.m5 = (float)m.f;
+    img.rec.width = w;
+    img.rec.height = h;
+    img.rec.pixels = nullptr;
+    img.px = std::move(px);
+    s.images.push_back(std::move(img));
+    s.imagePixels += (uint64_t)w * (uint64_t)h;
+}
+
 void images_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& m) {
     if (!s.doc || !s.page) return;
     unsigned pw = 0, ph = 0;
     FPDF_BITMAP bmp = nullptr;
     uint64_t key = 0;
+    bool rendered = false;
     if (FPDFImageObj_GetImagePixelSize(obj, &pw, &ph) && pw > 0 && ph > 0) {
         key = image_key(s, obj, pw, ph);
         auto it = key ? s.imageShare.find(key) : s.imageShare.end();
@@ -172,11 +200,23 @@ void images_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& m) {
         int w, h;
         uint64_t left = s.imagePixels < PAGE_IMAGE_PIXELS ? PAGE_IMAGE_PIXELS - s.imagePixels : 0;
         if (!image_target_size(pw, ph, left, &w, &h)) return;
+        if (key && s.docImages) {
+            auto d = s.docImages->find(key);
+            ImgPixels px = d != s.docImages->end() && d->second.w == w && d->second.h == h
+                               ? d->second.px.lock()
+                               : nullptr;
+            if (px) {
+                images_place_document(s, std::move(px), w, h, m);
+                s.imageShare[key] = s.images.size() - 1;
+                return;
+            }
+        }
         FS_MATRIX placed;
         if (FPDFPageObj_GetMatrix(obj, &placed)) {
             FS_MATRIX own = {(float)w, 0, 0, (float)h, 0, 0};
             if (FPDFPageObj_SetMatrix(obj, &own)) {
                 bmp = FPDFImageObj_GetRenderedBitmap(s.doc, s.page, obj);
+                rendered = bmp != nullptr;
                 FPDFPageObj_SetMatrix(obj, &placed);
             }
         }
@@ -187,5 +227,8 @@ void images_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& m) {
     uint64_t n = (uint64_t)FPDFBitmap_GetWidth(bmp) * (uint64_t)FPDFBitmap_GetHeight(bmp);
     bool ok = s.imagePixels + n <= PAGE_IMAGE_PIXELS && images_add_bitmap(s, bmp, m);
     FPDFBitmap_Destroy(bmp);
-    if (ok && key) s.imageShare[key] = s.images.size() - 1;
+    if (!ok || !key) return;
+    s.imageShare[key] = s.images.size() - 1;
+    const ImgData& added = s.images.back();
+    if (rendered && s.docImages) (*s.docImages)[key] = DocImage{added.rec.width, added.rec.height, added.px};
 }

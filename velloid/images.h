@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "matrix.h"
@@ -21,6 +22,16 @@ struct ImgData {
     ImgPixels px;
 };
 
+// Images rendered for the open document, by image key: a page built later shares the pixels while
+// any built page still holds them, instead of rendering the image again (a title block's logo on
+// every sheet of a set, the neighbours the worker builds ahead). It holds no pixels itself: what
+// no page holds any more is rendered anew.
+struct DocImage {
+    int w = 0, h = 0;
+    std::weak_ptr<const std::vector<uint8_t>> px;
+};
+using DocImages = std::unordered_map<uint64_t, DocImage>;
+
 // GL's texture limit, and what one image and one page may hold in all (BGRA, 4 bytes a pixel).
 // 16 Mpx keeps an A3 scan at 300 dpi nearly whole; PDFium takes about a second to render that
 // many pixels, the page build's main cost on a scanned page.
@@ -33,6 +44,8 @@ static const int PAGE_MAX_IMAGES = 256;
 // Converts one PDFium bitmap (format codes of FPDFBitmap_GetFormat) into premultiplied BGRA,
 // width*4 bytes a row. False for formats it cannot read, bad sizes or a stride too short.
 bool image_convert(const uint8_t* src, int w, int h, int stride, int format, std::vector<uint8_t>& out);
+// Premultiplies w BGRA pixels from src into dst; src may be dst.
+void image_premultiply_row(const uint8_t* src, uint8_t* dst, int w);
 
 // The pixel size an image of pw x ph pixels is kept at: its own, shrunk keeping its aspect to at
 // most IMAGE_MAX_SIDE a side, IMAGE_MAX_PIXELS in all and `left` pixels. False (w, h 0) when not
@@ -42,10 +55,12 @@ bool image_target_size(uint64_t pw, uint64_t ph, uint64_t left, int* w, int* h);
 // Appends a record for bmp placed by m (its unit square, pixel row 0 at unit y = 1), counting its
 // pixels against the page. False when the bitmap cannot be read or converted.
 bool images_add_bitmap(BuildScratch& s, FPDF_BITMAP bmp, const Mat& m);
+// The same for pixels already premultiplied BGRA, w*4 bytes a row, which the record takes over.
+void images_add_pixels(BuildScratch& s, std::vector<uint8_t>&& bgra, int w, int h, const Mat& m);
 
 // Appends the image object's pixels, at the image's own resolution with its masks applied and
 // upright, placed by m (its unit square on the page) to s.images. A placement of an image already
-// converted on this page shares its pixels.
+// converted on this page, or rendered for another page still held, shares its pixels.
 void images_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& m);
 
 #endif

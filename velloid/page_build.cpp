@@ -42,6 +42,7 @@ void BuildScratch::clear() {
     imagePixels = 0;
     imageShare.clear();
     std::vector<uint8_t>().swap(imageRaw);
+    docImages = nullptr;
     corners.clear();
     edges.clear();
     lines.clear();
@@ -219,6 +220,7 @@ BuiltRef page_build(int index) {
     s.clear();
     if (!L.doc) return nullptr;
     s.doc = L.doc;
+    s.docImages = &L.images;
     s.lineMode = L.lineMode;
     s.page = FPDF_LoadPage(L.doc, index);
     if (!s.page) return nullptr;

@@ -68,6 +68,7 @@ struct LibState {
     int pageCount = 0;
     // Only the page build and document open/close touch it; the stages receive it as a parameter.
     BuildScratch scratch;
+    DocImages images;  // rendered images of the document, shared between its pages
     std::atomic<bool> lineMode{false};
     std::atomic<bool> mergedMode{false};
     BuiltRef cur;  // the current page of the accessors

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <numeric>
 #include <unordered_set>
 
@@ -113,32 +114,50 @@ static bool switch_off(FPDF_PAGEOBJECT obj, int depth, const std::unordered_set<
     return false;
 }
 
-// Clears every pixel of the BGRA bitmap outside the cluster's regions; false when nothing inked
-// is left.
-static bool keep_regions(FPDF_BITMAP bmp, const TextCluster& c, const std::vector<TextRegion>& regions,
-                         double scale) {
-    int w = FPDFBitmap_GetWidth(bmp), h = FPDFBitmap_GetHeight(bmp), stride = FPDFBitmap_GetStride(bmp);
-    uint8_t* px = (uint8_t*)FPDFBitmap_GetBuffer(bmp);
-    if (!px || stride < w * 4) return false;
-    std::vector<uint8_t> keep((size_t)w * h, 0);
+// Clears every pixel of the W x H BGRA pixels outside the cluster's regions and premultiplies the
+// rest; false when nothing inked is left. The regions' edges cut the rows into runs of rows that
+// keep the same spans, so each run's spans are worked out once.
+static bool keep_regions(uint8_t* px, int w, int h, const TextCluster& c,
+                         const std::vector<TextRegion>& regions, double scale) {
+    struct Span {
+        int x0, x1, y0, y1;
+    };
+    std::vector<Span> spans;
+    std::vector<int> cuts = {0, h};
     for (int ri : c.regions) {
         const TextRegion& r = regions[ri];
-        int x0 = std::max(0, (int)std::floor((r.x0 - c.x0) * scale));
-        int x1 = std::min(w, (int)std::ceil((r.x1 - c.x0) * scale));
-        int y0 = std::max(0, (int)std::floor((c.y1 - r.y1) * scale));
-        int y1 = std::min(h, (int)std::ceil((c.y1 - r.y0) * scale));
-        for (int y = y0; y < y1; y++)
-            if (x1 > x0) memset(&keep[(size_t)y * w + x0], 1, (size_t)(x1 - x0));
+        Span k{std::max(0, (int)std::floor((r.x0 - c.x0) * scale)),
+               std::min(w, (int)std::ceil((r.x1 - c.x0) * scale)),
+               std::max(0, (int)std::floor((c.y1 - r.y1) * scale)),
+               std::min(h, (int)std::ceil((c.y1 - r.y0) * scale))};
+        if (k.x1 <= k.x0 || k.y1 <= k.y0) continue;
+        spans.push_back(k);
+        cuts.push_back(k.y0);
+        cuts.push_back(k.y1);
     }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
     bool inked = false;
-    for (int y = 0; y < h; y++) {
-        uint8_t* row = px + (size_t)y * stride;
-        const uint8_t* k = &keep[(size_t)y * w];
-        for (int x = 0; x < w; x++) {
-            if (!k[x])
-                memset(row + x * 4, 0, 4);
-            else if (row[x * 4 + 3])
-                inked = true;
+    std::vector<std::pair<int, int>> keep;
+    size_t row = (size_t)w * 4;
+    for (size_t b = 0; b + 1 < cuts.size(); b++) {
+        int y0 = cuts[b], y1 = cuts[b + 1];
+        keep.clear();
+        for (const Span& k : spans)
+            if (k.y0 <= y0 && y1 <= k.y1) keep.push_back({k.x0, k.x1});
+        std::sort(keep.begin(), keep.end());
+        for (int y = y0; y < y1; y++) {
+            uint8_t* p = px + row * y;
+            int x = 0;  // pixels before x are done
+            for (const auto& [k0, k1] : keep) {
+                if (k1 <= x) continue;
+                int from = std::max(k0, x);
+                memset(p + (size_t)x * 4, 0, (size_t)(from - x) * 4);
+                image_premultiply_row(p + (size_t)from * 4, p + (size_t)from * 4, k1 - from);
+                for (int i = from; i < k1 && !inked; i++) inked = p[(size_t)i * 4 + 3] != 0;
+                x = k1;
+            }
+            memset(p + (size_t)x * 4, 0, (size_t)(w - x) * 4);
         }
     }
     return inked;
@@ -173,9 +192,15 @@ void text_raster_build(BuildScratch& s) {
         double sc = std::fmin(scale, std::fmin(IMAGE_MAX_SIDE / w, IMAGE_MAX_SIDE / h));
         int W = (int)std::ceil(w * sc - 1e-6), H = (int)std::ceil(h * sc - 1e-6);
         if (!(sc > 0) || W < 1 || H < 1 || W > IMAGE_MAX_SIDE || H > IMAGE_MAX_SIDE) continue;
-        FPDF_BITMAP bmp = FPDFBitmap_Create(W, H, 1);
+        // PDFium draws into our own cleared pixels, which the image record then takes over.
+        std::vector<uint8_t> px;
+        try {
+            px.assign((size_t)W * H * 4, 0);
+        } catch (const std::bad_alloc&) {
+            continue;
+        }
+        FPDF_BITMAP bmp = FPDFBitmap_CreateEx(W, H, FPDFBitmap_BGRA, px.data(), W * 4);
         if (!bmp) continue;
-        FPDFBitmap_FillRect(bmp, 0, 0, W, H, 0);
         mine.clear();
         for (int ri : c.regions) mine.push_back(regions[ri].obj);
         std::sort(mine.begin(), mine.end());
@@ -185,12 +210,12 @@ void text_raster_build(BuildScratch& s) {
         FS_MATRIX m = {(float)sc, 0, 0, (float)sc, (float)(-c.x0 * sc), (float)((c.y1 - s.pageH) * sc)};
         FS_RECTF clip = {0, 0, (float)W, (float)H};
         FPDF_RenderPageBitmapWithMatrix(bmp, s.page, &m, &clip, 0);
-        for (FPDF_PAGEOBJECT o : mine) FPDFPageObj_SetIsActive(o, 0);
-        if (keep_regions(bmp, c, regions, sc)) {
-            Mat place{W / sc, 0, 0, H / sc, c.x0, c.y1 - H / sc};
-            images_add_bitmap(s, bmp, place);
-        }
         FPDFBitmap_Destroy(bmp);
+        for (FPDF_PAGEOBJECT o : mine) FPDFPageObj_SetIsActive(o, 0);
+        if (keep_regions(px.data(), W, H, c, regions, sc)) {
+            Mat place{W / sc, 0, 0, H / sc, c.x0, c.y1 - H / sc};
+            images_add_pixels(s, std::move(px), W, H, place);
+        }
     }
     for (FPDF_PAGEOBJECT o : off) FPDFPageObj_SetIsActive(o, 1);
 }

@@ -78,11 +78,11 @@ float page_ref_line_coverage(const VelloidLine* lines, int count, int i, const C
     V2 m0 = {d0.x + u.x, d0.y + u.y}, m1 = {u.x + d1.x, u.y + d1.y};
     float k0 = std::fabs(d0.x * nx + d0.y * ny) / (1 + d0.x * u.x + d0.y * u.y);
     float k1 = std::fabs(d1.x * nx + d1.y * ny) / (1 + d1.x * u.x + d1.y * u.y);
-    // The quad: half-lengths towards each end (over the cap, or the cut at the quad's side) plus
-    // one pixel of fringe.
+    // The quad: half-lengths towards each end over the cap plus one pixel of fringe, or over a
+    // continuing end's cut at the quad's side plus a twentieth of a pixel.
     float lb = hw + m;
-    float laEnd = len / 2 + reach(ce, hw) + k1 * lb + m;
-    float laStart = len / 2 + reach(cs, hw) + k0 * lb + m;
+    float laEnd = len / 2 + (ce == 3 ? k1 * lb + 0.05f * m : reach(ce, hw) + m);
+    float laStart = len / 2 + (cs == 3 ? k0 * lb + 0.05f * m : reach(cs, hw) + m);
     float x, y;
     page_of_pixel(view, px, py, &x, &y);
     float mx = (l.x0 + l.x1) / 2, my = (l.y0 + l.y1) / 2;

@@ -129,6 +129,78 @@ TEST(Bands, ListsSortByFarEndThenIndex) {
     EXPECT_EQ(b->vBands[0].curves, (std::vector<uint32_t>{2, 4, 0, 1, 3}));
 }
 
+// Every band lists exactly the curves whose extent meets it (ends inclusive), largest far end
+// first and ties by index, however the curves lie: scattered, sharing ends with the bounds,
+// wider than the frame's bands, with ascending splits, with splits out of order.
+TEST(Bands, ListsHoldExactlyTheCurvesMeetingEachBand) {
+    struct Case {
+        const char* name;
+        int curves;
+        uint32_t bandsX, bandsY;
+        std::vector<float> splitsX, splitsY;
+    } cases[] = {
+        {"automatic", 90, 0, 0, {}, {}},
+        {"many bands", 300, 64, 200, {}, {}},
+        {"splits", 120, 0, 0, {0.125f, 0.5f, 0.53f}, {0.25f, 0.75f}},
+        {"splits out of order", 60, 0, 0, {0.75f, 0.25f}, {0.5f, 0.1f, 0.9f}},
+    };
+    uint32_t seed = 12345;
+    auto next = [&] {  // coordinates on a 1/8 grid, so curve ends often fall on band bounds
+        seed = seed * 1664525u + 1013904223u;
+        return float((seed >> 8) % 257) / 8.0f;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Curves curves;
+        for (int i = 0; i < c.curves; ++i) {
+            float x = next(), y = next();
+            bool wide = i % 7 == 0;
+            curves.push_back({{x, y}, {x + next() / 4, y}, {wide ? 32 - x : x + next() / 8, y + next() / 8}});
+        }
+        Atlas atlas(8192);
+        Atlas::ShapeInfo in = info(curves, c.bandsX, c.bandsY);
+        in.splitsX = c.splitsX;
+        in.splitsY = c.splitsY;
+        atlas.addShape(Key(1), in);
+        const Atlas::ShapeBuild* b = atlas.findShape(Key(1));
+        ASSERT_NE(b, nullptr);
+        auto lo = [](const Atlas::Curve& q, bool x) {
+            return x ? std::min({q.p0.x, q.p1.x, q.p2.x}) : std::min({q.p0.y, q.p1.y, q.p2.y});
+        };
+        auto hi = [](const Atlas::Curve& q, bool x) {
+            return x ? std::max({q.p0.x, q.p1.x, q.p2.x}) : std::max({q.p0.y, q.p1.y, q.p2.y});
+        };
+        // A band reaches from its lower bound to its upper one: the frame's ends (the curves'
+        // box), or a split snapped to the 32 slots.
+        for (bool xAxis : {false, true}) {
+            const std::vector<Atlas::BandEntry>& bands = xAxis ? b->vBands : b->hBands;
+            float start = lo(curves[0], xAxis), end = hi(curves[0], xAxis);
+            for (const Atlas::Curve& q : curves)
+                start = std::min(start, lo(q, xAxis)), end = std::max(end, hi(q, xAxis));
+            float size = end - start;
+            const std::vector<float>& splits = xAxis ? c.splitsX : c.splitsY;
+            size_t count = bands.size();
+            for (size_t k = 0; k < count; ++k) {
+                auto edge = [&](size_t j) {
+                    if (j == 0) return start;
+                    if (j == count) return end;
+                    float frac = splits.empty() ? float(j) / float(count) : splits[j - 1];
+                    return std::round(frac * 32) / 32 * size + start;
+                };
+                std::vector<uint32_t> want;
+                for (uint32_t i = 0; i < curves.size(); ++i)
+                    if (lo(curves[i], xAxis) <= edge(k + 1) && hi(curves[i], xAxis) >= edge(k))
+                        want.push_back(i);
+                std::stable_sort(want.begin(), want.end(), [&](uint32_t p, uint32_t q) {
+                    return hi(curves[p], !xAxis) > hi(curves[q], !xAxis);
+                });
+                EXPECT_EQ(bands[k].curves, want) << (xAxis ? "vertical band " : "horizontal band ") << k;
+                EXPECT_EQ(bands[k].count, want.size());
+            }
+        }
+    }
+}
+
 TEST(Bands, TooManyBandsFailNamingTheKey) {
     struct {
         uint32_t bandsX, bandsY;

@@ -219,7 +219,9 @@ TEST(PageCache, CloseWhileTheWorkerBuilds) {
         int p = round % n;
         ASSERT_EQ(velloid_load_page(p), 0);  // queues its neighbours
         velloid_prebuild((p + 2) % n);
-        if (round % 2) ASSERT_EQ(velloid_load_page((p + 1) % n), 0);
+        if (round % 2) {
+            ASSERT_EQ(velloid_load_page((p + 1) % n), 0);
+        }
         VelloidPage* kept = round % 4 == 0 ? velloid_page_retain() : nullptr;
         velloid_close();
         velloid_page_release(kept);

@@ -8,95 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "page_ref.h"
+#include "page_pictures.h"
 #include "pdf_fixture.h"
-#include "pdfium_api.h"
 #include "test_util.h"
 
 namespace {
-
-struct Picture {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-};
-
-// The current page through the CPU reference, at `scale` pixels a point.
-Picture render_reference(float scale) {
-    static const PageRefSource src = {velloid_curve_texture, velloid_band_texture, velloid_texture_log2_width,
-                                      velloid_instances,     velloid_lines,        velloid_line_groups,
-                                      velloid_image_count,   velloid_image};
-    Picture p;
-    p.w = (int)std::lround(velloid_page_width() * scale);
-    p.h = (int)std::lround(velloid_page_height() * scale);
-    p.rgb.resize((size_t)p.w * p.h * 3);
-    slughorn::CoverageView view;
-    view.scale = scale;
-    view.pageHeight = velloid_page_height();
-    page_ref_render(page_ref_from(src), view, p.rgb.data(), p.w, p.h, 3);
-    return p;
-}
-
-// PDFium's render of the document's first page at w x h, on white.
-Picture render_pdfium(const std::string& bytes, int w, int h) {
-    Picture p;
-    FPDF_DOCUMENT doc = FPDF_LoadMemDocument(bytes.data(), (int)bytes.size(), nullptr);
-    FPDF_PAGE page = doc ? FPDF_LoadPage(doc, 0) : nullptr;
-    FPDF_BITMAP bmp = page ? FPDFBitmap_Create(w, h, 0) : nullptr;
-    if (bmp) {
-        FPDFBitmap_FillRect(bmp, 0, 0, w, h, 0xFFFFFFFFul);
-        FPDF_RenderPageBitmap(bmp, page, 0, 0, w, h, 0, FPDF_ANNOT);
-        const uint8_t* src = (const uint8_t*)FPDFBitmap_GetBuffer(bmp);
-        int stride = FPDFBitmap_GetStride(bmp);
-        p.w = w, p.h = h;
-        p.rgb.resize((size_t)w * h * 3);
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++) {
-                const uint8_t* s = src + (size_t)y * stride + x * 4;
-                uint8_t* d = &p.rgb[((size_t)y * w + x) * 3];
-                d[0] = s[2], d[1] = s[1], d[2] = s[0];
-            }
-        FPDFBitmap_Destroy(bmp);
-    }
-    if (page) FPDF_ClosePage(page);
-    if (doc) FPDF_CloseDocument(doc);
-    return p;
-}
-
-std::vector<int> grey(const Picture& p) {
-    std::vector<int> g((size_t)p.w * p.h);
-    for (size_t i = 0; i < g.size(); i++) {
-        const uint8_t* c = &p.rgb[i * 3];
-        g[i] = (c[0] * 19595 + c[1] * 38470 + c[2] * 7471 + 0x8000) >> 16;
-    }
-    return g;
-}
-
-// The tolerant share (percent) of the shared image comparison tool: pixels whose grey lies
-// outside the other picture's 3 x 3 neighbourhood range widened by 48, either way round. A one
-// pixel shift or another antialiasing does not count; a missing or extra fill, line or glyph does.
-// Pixels inside `skip` (x0, y0, x1, y1 in pixels) are left out.
-double tolerant_share(const Picture& a, const Picture& b, const int skip[4]) {
-    if (a.w != b.w || a.h != b.h || a.w == 0) return 100;
-    std::vector<int> ga = grey(a), gb = grey(b);
-    auto outside = [&](const std::vector<int>& x, const std::vector<int>& y, int px, int py) {
-        int lo = 255, hi = 0;
-        for (int dy = -1; dy <= 1; dy++)
-            for (int dx = -1; dx <= 1; dx++) {
-                int qx = px + dx, qy = py + dy;
-                if (qx < 0 || qy < 0 || qx >= a.w || qy >= a.h) continue;
-                lo = std::min(lo, y[(size_t)qy * a.w + qx]), hi = std::max(hi, y[(size_t)qy * a.w + qx]);
-            }
-        int v = x[(size_t)py * a.w + px];
-        return v < lo - 48 || v > hi + 48;
-    };
-    size_t bad = 0;
-    for (int y = 0; y < a.h; y++)
-        for (int x = 0; x < a.w; x++) {
-            if (x >= skip[0] && x < skip[2] && y >= skip[1] && y < skip[3]) continue;
-            bad += outside(ga, gb, x, y) || outside(gb, ga, x, y);
-        }
-    return 100.0 * bad / ((double)a.w * a.h);
-}
 
 int stat_after(const char* label) {
     const char* s = strstr(velloid_stats(), label);
@@ -285,12 +201,11 @@ TEST(ClipRender, ClippedPagesDrawAsPdfiumDrawsThem) {
             EXPECT_EQ(im.width, c.imageWidth * 4 / 3) << c.what;
             EXPECT_NEAR(im.m0, c.imageWidth, 1e-3) << c.what;
         }
-        Picture ref = render_reference(2);
+        PagePictures pics = page_pictures(path, 0, 2.0);
         velloid_close();
-        Picture pdf = render_pdfium(bytes, ref.w, ref.h);
         // Pixel rows run down from the page's top edge.
         int skip[4] = {c.skip[0] * 2, (200 - c.skip[3]) * 2, c.skip[2] * 2, (200 - c.skip[1]) * 2};
-        double share = tolerant_share(ref, pdf, skip);
+        double share = 100 * pictures_differ(pics, skip);
         printf("%-45s tolerant %.3f%%\n", c.what, share);
         EXPECT_LT(share, 0.3) << c.what;
     }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "page_pictures.h"
 #include "page_ref.h"
 #include "pdf_fixture.h"
-#include "pdfium_api.h"
 #include "velloid.h"
 
 namespace {
@@ -105,27 +105,7 @@ std::vector<uint8_t> reference(const std::string& path, float least) {
     EXPECT_EQ(page_ref_render(page_ref_from(src), v, rgb.data(), kW, kH, 3), 0);
     velloid_close();
     velloid_set_line_mode(0);
-    for (int i = 0; i < kW * kH; i++) grey[i] = rgb[i * 3 + 1];
-    return grey;
-}
-
-// PDFium's render of the same view (the library is initialised by the open above).
-std::vector<uint8_t> pdfium(const std::string& bytes) {
-    std::vector<uint8_t> grey(kW * kH, 0);
-    FPDF_DOCUMENT doc = FPDF_LoadMemDocument(bytes.data(), (int)bytes.size(), nullptr);
-    FPDF_PAGE page = doc ? FPDF_LoadPage(doc, 0) : nullptr;
-    FPDF_BITMAP bmp = page ? FPDFBitmap_Create(kW, kH, 0) : nullptr;
-    if (bmp) {
-        FPDFBitmap_FillRect(bmp, 0, 0, kW, kH, 0xFFFFFFFFul);
-        FPDF_RenderPageBitmap(bmp, page, 0, 0, kW, kH, 0, FPDF_ANNOT);
-        const uint8_t* p = (const uint8_t*)FPDFBitmap_GetBuffer(bmp);
-        int stride = FPDFBitmap_GetStride(bmp);
-        for (int y = 0; y < kH; y++)
-            for (int x = 0; x < kW; x++) grey[y * kW + x] = p[y * stride + x * 4 + 1];
-        FPDFBitmap_Destroy(bmp);
-    }
-    if (page) FPDF_ClosePage(page);
-    if (doc) FPDF_CloseDocument(doc);
+    for (int i = 0; i < kW * kH; i++) grey[i] = grey_of(&rgb[i * 3]);
     return grey;
 }
 
@@ -138,7 +118,8 @@ TEST(HairlinesAgainstPdfium, FittedOutSheetIsAsDarkAsPdfiumDrawsIt) {
     std::string bytes = fixture_pdf({page});
     std::string path = fixture_write("hairline_sheet.pdf", bytes);
     std::vector<uint8_t> drawn = reference(path, 1), exact = reference(path, 0);
-    std::vector<uint8_t> want = pdfium(bytes);
+    std::vector<uint8_t> want = pdfium_grey(bytes, 0, kW, kH);
+    ASSERT_EQ(want.size(), (size_t)kW * kH);
     for (const Region& r : kRegions) {
         double w = ink(want, r);
         ASSERT_GT(w, 0) << r.what;

@@ -133,6 +133,34 @@ TEST(Images, PlacementsOfOneImageShareItsPixels) {
     velloid_close();
 }
 
+TEST(Images, PagesOfADocumentShareAnImagesPixels) {
+    // Pages 0 and 1 place image 1000, page 2 image 1001 of the same size; page 0 stays retained.
+    std::vector<FixturePage> pages(3);
+    pages[0].content = "q 200 0 0 100 10 300 cm /Im1 Do Q";
+    pages[1].content = "q 50 0 0 25 100 100 cm /Im1 Do Q";
+    pages[2].content = "q 200 0 0 100 10 300 cm /Im2 Do Q";
+    for (FixturePage& p : pages) p.extraResources = "/XObject << /Im1 1000 0 R /Im2 1001 0 R >>";
+    std::string path = fixture_write(
+        "image_pages.pdf",
+        fixture_pdf(pages,
+                    {{1000, quadrant_image()},
+                     {1001, image_xobject(8, 4, "/DeviceRGB", 3, [](int, int) { return 0x102030u; })}}));
+    ASSERT_EQ(velloid_open(path.c_str()), 3);
+    VelloidImage rec[3];
+    VelloidPage* held[3];
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(velloid_load_page(i), 0);
+        ASSERT_EQ(velloid_image(0, &rec[i]), 1) << i;
+        held[i] = velloid_page_retain();
+    }
+    EXPECT_EQ(rec[1].pixels, rec[0].pixels);
+    EXPECT_NEAR(rec[1].m0, 50, 1e-4);
+    EXPECT_NE(rec[2].pixels, rec[0].pixels);
+    EXPECT_EQ(rec[2].pixels[0], 0x30);
+    for (VelloidPage* h : held) velloid_page_release(h);
+    velloid_close();
+}
+
 TEST(Images, TargetSize) {
     const uint64_t M = 1 << 20, all = PAGE_IMAGE_PIXELS;
     struct Case {
@@ -170,6 +198,13 @@ TEST(Images, ConversionPerFormat) {
         {"BGR", 2, 1, 3, {1, 2, 3}, true, {1, 2, 3, 255}},
         {"BGRx ignores the fourth byte", 3, 1, 4, {1, 2, 3, 9}, true, {1, 2, 3, 255}},
         {"BGRA is premultiplied", 4, 1, 4, {255, 255, 255, 128}, true, {128, 128, 128, 128}},
+        {"BGRA: opaque kept, clear zeroed, partial scaled",
+         4,
+         3,
+         12,
+         {9, 8, 7, 255, 9, 8, 7, 0, 200, 100, 50, 51},
+         true,
+         {9, 8, 7, 255, 0, 0, 0, 0, 40, 20, 10, 51}},
         {"premultiplied BGRA is copied", 5, 1, 4, {100, 50, 25, 128}, true, {100, 50, 25, 128}},
         {"1-bit (unknown) is skipped", 0, 8, 1, {0xAA}, false, {}},
         {"stride too short", 2, 2, 3, {1, 2, 3, 4, 5, 6}, false, {}},
@@ -178,7 +213,9 @@ TEST(Images, ConversionPerFormat) {
     for (const Case& c : cases) {
         B out;
         EXPECT_EQ(image_convert(c.src.data(), c.w, 1, c.stride, c.format, out), c.ok) << c.what;
-        if (c.ok) EXPECT_EQ(out, c.out) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(out, c.out) << c.what;
+        }
     }
     std::vector<uint8_t> wide(16385), out;
     EXPECT_FALSE(image_convert(wide.data(), 16385, 1, 16385, 1, out));
@@ -237,7 +274,9 @@ TEST(Thumbnail, SizesAndCodes) {
             EXPECT_LT(q[2], 50);
             velloid_free(px);
         } else if (c.rc == -2 || c.maxDim < 8) {
-            if (c.maxDim >= 8) EXPECT_EQ(px, nullptr);
+            if (c.maxDim >= 8) {
+                EXPECT_EQ(px, nullptr);
+            }
         }
     }
     int w, h;

@@ -12,8 +12,32 @@
 #include "state.h"
 #include "velloid.h"
 
-static uint8_t grey(const uint8_t* rgb) {
-    return (uint8_t)((rgb[0] * 299 + rgb[1] * 587 + rgb[2] * 114) / 1000);
+uint8_t grey_of(const uint8_t* rgb) { return (uint8_t)((rgb[0] * 299 + rgb[1] * 587 + rgb[2] * 114) / 1000); }
+
+std::vector<uint8_t> pdfium_grey(const std::string& bytes, int index, int w, int h) {
+    std::vector<uint8_t> grey;
+    if (w < 1 || h < 1) return grey;
+    std::lock_guard<std::recursive_mutex> dl(cache().docLock);
+    FPDF_DOCUMENT doc = FPDF_LoadMemDocument(bytes.data(), (int)bytes.size(), nullptr);
+    FPDF_PAGE page = doc ? FPDF_LoadPage(doc, index) : nullptr;
+    FPDF_BITMAP bmp = page ? FPDFBitmap_Create(w, h, 0) : nullptr;
+    if (bmp) {
+        FPDFBitmap_FillRect(bmp, 0, 0, w, h, 0xFFFFFFFFul);
+        FPDF_RenderPageBitmap(bmp, page, 0, 0, w, h, 0, FPDF_ANNOT);
+        const uint8_t* src = (const uint8_t*)FPDFBitmap_GetBuffer(bmp);
+        int stride = FPDFBitmap_GetStride(bmp);
+        grey.resize((size_t)w * h);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const uint8_t* s = src + (size_t)y * stride + x * 4;
+                uint8_t rgb[3] = {s[2], s[1], s[0]};
+                grey[(size_t)y * w + x] = grey_of(rgb);
+            }
+        FPDFBitmap_Destroy(bmp);
+    }
+    if (page) FPDF_ClosePage(page);
+    if (doc) FPDF_CloseDocument(doc);
+    return grey;
 }
 
 PagePictures page_pictures(const std::string& path, int index, double scale) {
@@ -29,41 +53,22 @@ PagePictures page_pictures(const std::string& path, int index, double scale) {
     view.pageHeight = ph;
     std::vector<uint8_t> rgb((size_t)w * h * 3);
     if (page_ref_render(page_ref_from(src), view, rgb.data(), w, h, 3) != 0) return p;
-
-    // PDFium is not thread-safe: the worker may be building a neighbour page.
-    std::lock_guard<std::recursive_mutex> dl(cache().docLock);
     std::vector<uint8_t> bytes;
     if (lib_read_file(path.c_str(), bytes) != 0) return p;
-    FPDF_DOCUMENT doc = FPDF_LoadMemDocument(bytes.data(), (int)bytes.size(), nullptr);
-    FPDF_PAGE page = doc ? FPDF_LoadPage(doc, index) : nullptr;
-    FPDF_BITMAP bmp = page ? FPDFBitmap_Create(w, h, 0) : nullptr;
-    if (bmp) {
-        FPDFBitmap_FillRect(bmp, 0, 0, w, h, 0xFFFFFFFFul);
-        FPDF_RenderPageBitmap(bmp, page, 0, 0, w, h, 0, 0);
-        const uint8_t* src = (const uint8_t*)FPDFBitmap_GetBuffer(bmp);
-        int stride = FPDFBitmap_GetStride(bmp);
-        p.w = w, p.h = h;
-        p.ours.resize((size_t)w * h);
-        p.pdfium.resize((size_t)w * h);
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++) {
-                const uint8_t* s = src + (size_t)y * stride + x * 4;
-                uint8_t bgr[3] = {s[2], s[1], s[0]};
-                p.pdfium[(size_t)y * w + x] = grey(bgr);
-                p.ours[(size_t)y * w + x] = grey(&rgb[((size_t)y * w + x) * 3]);
-            }
-        FPDFBitmap_Destroy(bmp);
-    }
-    if (page) FPDF_ClosePage(page);
-    if (doc) FPDF_CloseDocument(doc);
+    p.pdfium = pdfium_grey(std::string(bytes.begin(), bytes.end()), index, w, h);
+    if (p.pdfium.empty()) return p;
+    p.w = w, p.h = h;
+    p.ours.resize((size_t)w * h);
+    for (size_t i = 0; i < p.ours.size(); i++) p.ours[i] = grey_of(&rgb[i * 3]);
     return p;
 }
 
 // Pixels of a whose grey lies outside b's 3x3 range widened by 48.
 static void outside(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int w, int h,
-                    std::vector<uint8_t>& mark) {
+                    const int skip[4], std::vector<uint8_t>& mark) {
     for (int y = 0; y < h; y++)
         for (int x = 0; x < w; x++) {
+            if (skip && x >= skip[0] && x < skip[2] && y >= skip[1] && y < skip[3]) continue;
             int lo = 255, hi = 0;
             for (int dy = -1; dy <= 1; dy++)
                 for (int dx = -1; dx <= 1; dx++) {
@@ -76,11 +81,11 @@ static void outside(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b
         }
 }
 
-double pictures_differ(const PagePictures& p) {
+double pictures_differ(const PagePictures& p, const int skip[4]) {
     if (p.w < 1 || p.h < 1) return 1;
     std::vector<uint8_t> mark((size_t)p.w * p.h, 0);
-    outside(p.ours, p.pdfium, p.w, p.h, mark);
-    outside(p.pdfium, p.ours, p.w, p.h, mark);
+    outside(p.ours, p.pdfium, p.w, p.h, skip, mark);
+    outside(p.pdfium, p.ours, p.w, p.h, skip, mark);
     size_t n = 0;
     for (uint8_t m : mark) n += m;
     return (double)n / mark.size();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <stdexcept>
@@ -42,6 +43,26 @@ std::vector<float> bandBounds(const Frame& f, uint32_t count, const std::vector<
     return bound;
 }
 
+// Curve indices by their order value, largest first, equal values by index. Each value becomes
+// 32 bits that sort as the floats do, joined with its index into one integer, so the sort
+// compares plain integers. -0 counts as 0; NaN sorts last.
+void sortFarFirst(const std::vector<float>& order, std::vector<uint32_t>& out) {
+    const size_t n = order.size();
+    std::vector<uint64_t> keyed(n);
+    for (size_t i = 0; i < n; ++i) {
+        float v = order[i];
+        if (std::isnan(v)) v = -std::numeric_limits<float>::infinity();
+        if (v == 0) v = 0;
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        bits = bits & 0x80000000u ? ~bits : bits | 0x80000000u;  // ascending as the floats
+        keyed[i] = uint64_t(~bits) << 32 | i;                    // largest first, then by index
+    }
+    std::sort(keyed.begin(), keyed.end());
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i) out[i] = uint32_t(keyed[i]);
+}
+
 // Cuts one axis into bands. lo/hi are the curves' extents on this axis, order the value the lists
 // are sorted by (largest first: the shader walks from the far end and stops early).
 void buildAxis(const Frame& f, uint32_t count, const std::vector<float>& splits, const std::vector<float>& lo,
@@ -49,15 +70,39 @@ void buildAxis(const Frame& f, uint32_t count, const std::vector<float>& splits,
                std::vector<Atlas::BandEntry>& bands, uint8_t indirection[SLOTS]) {
     std::vector<float> bound = bandBounds(f, count, splits);
 
-    bands.assign(count, {});
-    for (uint32_t k = 0; k < count; ++k) {
-        std::vector<uint32_t>& list = bands[k].curves;
-        for (uint32_t i = 0; i < lo.size(); ++i)
-            if (lo[i] <= bound[k + 1] && hi[i] >= bound[k]) list.push_back(i);
-        std::stable_sort(list.begin(), list.end(),
-                         [&](uint32_t a, uint32_t b) { return order[a] > order[b]; });
-        bands[k].count = uint32_t(list.size());
+    // Curve i belongs to band k when lo[i] <= bound[k + 1] and hi[i] >= bound[k]. Over ascending
+    // bounds those bands are one run, found by two binary searches; taking the curves in list
+    // order once fills every band already sorted, so a glyph costs one sort of its curves instead
+    // of a scan and a sort per band.
+    const uint32_t n = uint32_t(lo.size());
+    std::vector<uint32_t> sorted;
+    sortFarFirst(order, sorted);
+    bool ascending = true;
+    for (uint32_t k = 0; k < count; ++k) ascending = ascending && bound[k] <= bound[k + 1];
+
+    std::vector<uint32_t> first(n), last(n);  // band run per curve; first > last: none
+    std::vector<uint32_t> sizes(count, 0);
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t a = 1, b = 0;
+        if (ascending) {
+            if (lo[i] <= bound[count] && hi[i] >= bound[0]) {  // a NaN extent meets no band
+                a = uint32_t(std::lower_bound(bound.begin() + 1, bound.end(), lo[i]) - bound.begin()) - 1;
+                b = uint32_t(std::upper_bound(bound.begin(), bound.end() - 1, hi[i]) - bound.begin()) - 1;
+            }
+        } else {
+            // Splits out of order (not ascending as the header asks): a curve's bands need not be
+            // one run, so each band is compared on its own.
+            a = 0, b = count - 1;
+        }
+        first[i] = a, last[i] = b;
+        for (uint32_t k = a; k <= b && k < count; ++k) sizes[k]++;
     }
+    bands.assign(count, {});
+    for (uint32_t k = 0; k < count; ++k) bands[k].curves.reserve(sizes[k]);
+    for (uint32_t i : sorted)
+        for (uint32_t k = first[i]; k <= last[i] && k < count; ++k)
+            if (ascending || (lo[i] <= bound[k + 1] && hi[i] >= bound[k])) bands[k].curves.push_back(i);
+    for (uint32_t k = 0; k < count; ++k) bands[k].count = uint32_t(bands[k].curves.size());
 
     for (uint32_t m = 0; m < SLOTS; ++m) {
         float centre = f.min + (float(m) + 0.5f) / SLOTS * f.size;

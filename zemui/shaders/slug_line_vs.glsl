@@ -65,8 +65,12 @@ void LineVS() {
 
   vec2 c = sl_corner(gl_VertexID) * 2.0 - 1.0;
   float lb = hw + m;
-  // The quad reaches over the end's cap, or its cut at the quad's side, plus the fringe.
-  float la = len / 2.0 + (c.x > 0.0 ? sl_reach(ce, hw) + k1 * lb : sl_reach(cs, hw) + k0 * lb) + m;
+  // The quad reaches over the end's cap plus the fringe; at a continuing end, which cuts hard,
+  // over its cut at the quad's side plus a twentieth of a pixel, so a pixel centre on the cut is
+  // inside the quad of the record it goes to. Short records of a curve then overlap little.
+  uint cap = c.x > 0.0 ? ce : cs;
+  float k = c.x > 0.0 ? k1 : k0;
+  float la = len / 2.0 + (cap == 3u ? k * lb + 0.05 * m : sl_reach(cap, hw) + m);
   vec2 page = (a + b) / 2.0 + dir * (c.x * la) + n * (c.y * lb);
   gl_Position = sl_clip(sl_target_px(page), p0.xy);
 
