@@ -57,8 +57,9 @@ int main(int argc, char** argv) {
         long long t3 = zemui_now_us();
         rebuild.push_back(t1 - t0), sidebar.push_back(t2 - t1), shapes.push_back(t3 - t2);
     }
-    printf("%d measurements, %d runs (median ms): takeoff rebuild after an edit %.2f, sidebar drawing %.2f, "
-           "measurement drawing %.2f\n",
-           n, runs, median_ms(rebuild), median_ms(sidebar), median_ms(shapes));
+    printf(
+        "%d measurements, %d runs (median ms): takeoff rebuild after an edit %.2f, sidebar drawing %.2f, "
+        "measurement drawing %.2f\n",
+        n, runs, median_ms(rebuild), median_ms(sidebar), median_ms(shapes));
     return 0;
 }

@@ -195,7 +195,8 @@ void zem_flush(void) {
     // New storage of just the batch's size, filled at once: the driver need not wait for the
     // previous draw from it, and a software driver does not clear a whole batch's worth of memory
     // for every small batch (clips and font changes flush often).
-    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)g_render.vert_count * sizeof(ZemVertex), g_render.verts, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)g_render.vert_count * sizeof(ZemVertex), g_render.verts,
+                 GL_STREAM_DRAW);
 
     ZemFrameBlock block = {};
     block.fb_size[0] = (float)g_render.view_w;

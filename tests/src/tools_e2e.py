@@ -20,25 +20,7 @@ failures = []
 
 
 def read_dump():
-    try:
-        with open(os.path.join(work, "dump.txt")) as f:
-            lines = f.read().split("\n")
-    except OSError:
-        return {}
-    d = {"rect": [], "line": [], "poly": []}
-    for ln in lines:
-        parts = ln.split()
-        if not parts:
-            continue
-        try:
-            vals = [int(v) for v in parts[1:]]
-        except ValueError:  # lines with texts (notes, page controls) are not this script's
-            continue
-        if parts[0] in d:
-            d[parts[0]].append(vals)
-        else:
-            d[parts[0]] = vals
-    return d
+    return session.dump()
 
 
 def xdo(*args):
