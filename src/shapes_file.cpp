@@ -179,6 +179,18 @@ int ss_int(const char** at, const char* end) {
     return (int)(neg ? -v : v);
 }
 
+// Steps through the lines of [*line, end): the current line in [*q, *e) without its line break
+// (and without a carriage return before it in a CRLF file); 0 at the end.
+static int next_line(const char** line, const char* end, int crlf, const char** q, const char** e) {
+    if (*line >= end) return 0;
+    const char* brk = (const char*)memchr(*line, '\n', (size_t)(end - *line));
+    *q = *line;
+    *e = brk ? brk : end;
+    *line = brk ? brk + 1 : end;
+    if (crlf && *e > *q && (*e)[-1] == '\r') (*e)--;
+    return 1;
+}
+
 static int starts(const char* a, const char* b, const char* key) {
     size_t n = strlen(key);
     return (size_t)(b - a) >= n && memcmp(a, key, n) == 0;
@@ -207,13 +219,8 @@ static SsSummary parse_text(const std::string& text, const std::string& path, in
     std::vector<int> rc_at, pl_at;  // file index -> store index, -1 when refused
     static std::vector<int> xs, ys;
     auto page_ok = [&](int page) { return page >= 0 && (page_count <= 0 || page < page_count); };
-    for (const char* line = nl ? nl + 1 : end; line < end;) {
-        const char* e = (const char*)memchr(line, '\n', (size_t)(end - line));
-        const char* next = e ? e + 1 : end;
-        if (!e) e = end;
-        if (crlf && e > line && e[-1] == '\r') e--;
-        const char* q = line;
-        line = next;
+    const char *line = nl ? nl + 1 : end, *q, *e;
+    while (next_line(&line, end, crlf, &q, &e)) {
         if (starts(q, e, "scale=")) {
             q += 6;
             scale = ss_int(&q, e);
@@ -285,7 +292,7 @@ static SsSummary parse_text(const std::string& text, const std::string& path, in
             } else {
                 s.lost++;
             }
-        } else if (!(q == e && next == end)) {  // the empty rest after the last "\n" is no line
+        } else if (!(q == e && line == end)) {  // the empty rest after the last "\n" is no line
             s.lost++;
         }
     }
@@ -712,13 +719,8 @@ void xs_search(const std::string& query) {
             crlf = 1;
         }
         const char* end = text.data() + text.size();
-        for (const char* line = nl == std::string::npos ? end : text.data() + nl + 1; line < end;) {
-            const char* e = (const char*)memchr(line, '\n', (size_t)(end - line));
-            const char* next = e ? e + 1 : end;
-            if (!e) e = end;
-            if (crlf && e > line && e[-1] == '\r') e--;
-            const char* q = line;
-            line = next;
+        const char *line = nl == std::string::npos ? end : text.data() + nl + 1, *q, *e;
+        while (next_line(&line, end, crlf, &q, &e)) {
             if (!starts(q, e, "nt=")) continue;
             q += 3;
             int page = ss_int(&q, e), x = ss_int(&q, e), y = ss_int(&q, e);
