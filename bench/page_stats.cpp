@@ -1,10 +1,11 @@
 // page_stats — the page-build instrument.
 //
-// usage: page_stats [--lines] [--merged] [--pages N] file.pdf ...
+// usage: page_stats [--lines] [--merged] [--pages N] [--no-pdfium] file.pdf ...
 //
 // For every page of every file: opens the document afresh (a cold build), times
 // velloid_load_page, waits until the library's worker is idle (PDFium is not thread-safe), then
-// times PDFium loading and rendering the same page into a bitmap at 150 DPI. One line a page:
+// times PDFium loading and rendering the same page into a bitmap at 150 DPI (--no-pdfium: the
+// build alone, for measuring drawings PDFium's own renderer cannot take). One line a page:
 //   <file> p<index>  <statistics line> | line records, merged records, snap corners |
 //   texture texels | load <ms> | pdfium150 <ms> | ratio <load/pdfium>
 #include <chrono>
@@ -70,6 +71,7 @@ static double pdfium_render_ms(const std::vector<char>& bytes, int page) {
 int main(int argc, char** argv) {
     int maxPages = 1 << 30;
     int failures = 0;
+    bool pdfiumRender = true;
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "--lines")) {
             velloid_set_line_mode(1);
@@ -77,6 +79,10 @@ int main(int argc, char** argv) {
         }
         if (!strcmp(argv[i], "--merged")) {
             velloid_set_merged_mode(1);
+            continue;
+        }
+        if (!strcmp(argv[i], "--no-pdfium")) {
+            pdfiumRender = false;
             continue;
         }
         if (!strcmp(argv[i], "--pages") && i + 1 < argc) {
@@ -113,7 +119,7 @@ int main(int argc, char** argv) {
             velloid_merged(&nMerged);
             velloid_lines(&nLines);
             velloid_line_groups(&nGroups);
-            double pdf = pdfium_render_ms(bytes, p);
+            double pdf = pdfiumRender ? pdfium_render_ms(bytes, p) : -1;
             const Built& b = *lib().cur;
             printf(
                 "%s p%d  %s | line records %d in %d groups, merged records %d, snap corners %d | "
