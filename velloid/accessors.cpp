@@ -66,7 +66,7 @@ VELLOID_API const float* velloid_corners(int* count) {
 
 VELLOID_API int velloid_snap(float x, float y, float r, float* ox, float* oy) {
     const Built* b = cur();
-    if (!b) return 0;
+    if (!b || !std::isfinite(x) || !std::isfinite(y) || !(r >= 0 && std::isfinite(r))) return 0;
     const std::vector<float>& c = b->corners;
     float best = r * r;
     int found = -1;

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "budget.h"
 #include "clip.h"
 #include "glyphs.h"
 #include "images.h"
@@ -54,6 +55,10 @@ struct BuildScratch {
     // Dashes the rest of this page may still cut (DASH_PAGE_MAX at the start of a build): the cap
     // is per page, so many small dashed paths cannot add up to gigabytes of outlines.
     size_t dashBudget = 0;
+    // The rest of the page budget (budget.h; curves, shapes and placements live in the queue) and
+    // what this build left out.
+    uint64_t segmentsLeft = 0;
+    BudgetCounts left;
 
     void clear();
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "budget.h"
 #include "build_scratch.h"
 #include "dashes.h"
 
@@ -88,7 +89,7 @@ void chains_of_run(std::vector<Iv>& run, std::vector<float>& corners, std::vecto
 
 }  // namespace
 
-DashStats dashes_merge(const BuildScratch& s, std::vector<float>& corners) {
+DashStats dashes_merge(const BuildScratch& s, std::vector<float>& corners, BudgetCounts* left) {
     DashStats st;
     const std::vector<float>& c = s.dashCands;
     st.candidates = (int)(c.size() / 4);
@@ -151,7 +152,14 @@ DashStats dashes_merge(const BuildScratch& s, std::vector<float>& corners) {
     size_t before = corners.size();
     // Crossings with stroked edges (near ones only) and between merged lines.
     const std::vector<float>& e = s.edges;
+    // Every merged line against every edge: a dashed grid over a dense sheet would take minutes.
+    uint64_t tests = 0, edgeCount = e.size() / 4;
     for (size_t i = 0; i < merged.size(); i++) {
+        tests += edgeCount + (merged.size() - i - 1);
+        if (tests > BUDGET_CROSSING_TESTS) {
+            if (left) left->overBudget++;
+            break;
+        }
         const Merged& m = merged[i];
         double mx0 = std::min(m.x0, m.x1), mx1 = std::max(m.x0, m.x1);
         double my0 = std::min(m.y0, m.y1), my1 = std::max(m.y0, m.y1);

@@ -5,6 +5,7 @@
 #include <vector>
 
 struct BuildScratch;
+struct BudgetCounts;
 
 // What dashed-line merging found on a page (diagnostics for tests and tools).
 struct DashStats {
@@ -12,6 +13,8 @@ struct DashStats {
 };
 
 // Appends the merged lines' ends, dots and crossings to corners; reads s.dashCands and s.edges.
-DashStats dashes_merge(const BuildScratch& s, std::vector<float>& corners);
+// Crossings are looked for up to BUDGET_CROSSING_TESTS segment pairs; when that runs out the
+// rest are left out and counted once in left->overBudget.
+DashStats dashes_merge(const BuildScratch& s, std::vector<float>& corners, BudgetCounts* left = nullptr);
 
 #endif

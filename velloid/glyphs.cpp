@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "budget.h"
 #include "build_scratch.h"
 #include "glyphs.h"
 #include "outline.h"
@@ -343,11 +344,11 @@ void glyphs_process(BuildScratch& s, FPDF_PAGEOBJECT obj) {
     auto it = s.textIndex.find(obj);
     if (it == s.textIndex.end()) return;
     const Mat& Q = s.pageMat;
+    bool insane = false;
     for (int ci : it->second) {
         const TextChar& c = s.chars[ci];
         if (c.draw != GLYPH_OUTLINE) continue;
         const slughorn::Key& key = s.glyphs[c.glyph].key;
-        strokes_flush(s.queue);  // strokes painted before the text stay beneath it
         Pending pd;
         pd.key = key;
         pd.color = c.color;
@@ -357,7 +358,15 @@ void glyphs_process(BuildScratch& s, FPDF_PAGEOBJECT obj) {
         pd.m.c = c.size * (cm.c * Q.a + cm.d * Q.c);
         pd.m.d = c.size * (cm.c * Q.b + cm.d * Q.d);
         mat_apply(Q, c.ox, c.oy, &pd.m.e, &pd.m.f);
+        // A font size of 1e20 is finite but places an em beyond any page.
+        if (!budget_sane_matrix(pd.m)) {
+            insane = true;
+            continue;
+        }
+        if (!shape_take_placement(s.queue)) break;  // counted by the queue
+        strokes_flush(s.queue);                     // strokes painted before the text stay beneath it
         s.queue.pending.push_back(std::move(pd));
         s.nGlyphs++;
     }
+    s.left.nonFinite += insane;
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "budget.h"
 #include "build_scratch.h"
 #include "images.h"
 
@@ -186,6 +187,16 @@ static void images_place_document(BuildScratch& s, ImgPixels px, int w, int h, c
 
 void images_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& m) {
     if (!s.doc || !s.page) return;
+    if (!budget_sane_matrix(m)) {
+        s.left.nonFinite++;
+        return;
+    }
+    // The client draws a limited number of images: an image placed 50,000 times is not even
+    // looked at past them.
+    if (s.images.size() >= BUDGET_IMAGES) {
+        s.left.overBudget++;
+        return;
+    }
     unsigned pw = 0, ph = 0;
     FPDF_BITMAP bmp = nullptr;
     uint64_t key = 0;
@@ -199,7 +210,10 @@ void images_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& m) {
         }
         int w, h;
         uint64_t left = s.imagePixels < PAGE_IMAGE_PIXELS ? PAGE_IMAGE_PIXELS - s.imagePixels : 0;
-        if (!image_target_size(pw, ph, left, &w, &h)) return;
+        if (!image_target_size(pw, ph, left, &w, &h)) {
+            s.left.overBudget++;  // no pixel of the page's image memory left
+            return;
+        }
         if (key && s.docImages) {
             auto d = s.docImages->find(key);
             ImgPixels px = d != s.docImages->end() && d->second.w == w && d->second.h == h
@@ -225,8 +239,10 @@ void images_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& m) {
     if (!bmp) bmp = FPDFImageObj_GetBitmap(obj);
     if (!bmp) return;
     uint64_t n = (uint64_t)FPDFBitmap_GetWidth(bmp) * (uint64_t)FPDFBitmap_GetHeight(bmp);
-    bool ok = s.imagePixels + n <= PAGE_IMAGE_PIXELS && images_add_bitmap(s, bmp, m);
+    bool fits = s.imagePixels + n <= PAGE_IMAGE_PIXELS;
+    bool ok = fits && images_add_bitmap(s, bmp, m);
     FPDFBitmap_Destroy(bmp);
+    if (!fits) s.left.overBudget++;
     if (!ok || !key) return;
     s.imageShare[key] = s.images.size() - 1;
     const ImgData& added = s.images.back();

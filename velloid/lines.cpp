@@ -1,7 +1,9 @@
 // Line records in paint order: the groups that place runs of lines between instances, and the
 // optional merged list that interleaves both in one buffer.
+#include <algorithm>
 #include <cmath>
 
+#include "budget.h"
 #include "build_scratch.h"
 #include "clip_stage.h"
 #include "lines.h"
@@ -156,6 +158,10 @@ bool lines_stroke_fits(const std::vector<PathSeg>& segs) {
 
 // Paint positions and statistics of the records a stroke appended after `before`.
 static void count_stroke(BuildScratch& s, size_t before) {
+    if (s.lines.size() > BUDGET_LINES) {  // the page draws the records that fit
+        s.lines.resize(std::max(before, BUDGET_LINES));
+        s.left.overBudget++;
+    }
     size_t added = s.lines.size() - before;
     if (!added) return;
     // Opaque strokes painted before these lines may still wait in the stroke batch, which would

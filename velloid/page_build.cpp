@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "budget.h"
 #include "build_scratch.h"
 #include "clip_stage.h"
 #include "dashes.h"
@@ -54,6 +55,8 @@ void BuildScratch::clear() {
     pageW = pageH = 0;
     nLines = nFills = nStrokes = nGlyphs = nShadings = nEvenOdd = 0;
     dashBudget = DASH_PAGE_MAX;
+    segmentsLeft = BUDGET_SEGMENTS;
+    left = BudgetCounts();
 }
 
 static double now_ms() {
@@ -186,6 +189,67 @@ static VelloidInst inst_from(const Pending& pd, const slughorn::Atlas::ShapeBuil
     return in;
 }
 
+// [Last line of defence] Whatever the stages let through, no record leaves the build with a
+// number that is not finite or is absurd (budget.h): such records are dropped and counted.
+
+static bool all_sane(std::initializer_list<double> v) {
+    for (double x : v)
+        if (!budget_sane(x)) return false;
+    return true;
+}
+
+static bool inst_sane(const VelloidInst& in) {
+    if (!all_sane({in.m0, in.m1, in.m2, in.m3, in.m4, in.m5, in.x0, in.y0, in.x1, in.y1}) ||
+        !std::isfinite(in.bsx) || !std::isfinite(in.bsy) || !std::isfinite(in.box) || !std::isfinite(in.boy))
+        return false;
+    for (int k = 0; k < 4; k++) {  // the placed box
+        double x = k & 1 ? in.x1 : in.x0, y = k & 2 ? in.y1 : in.y0;
+        if (!all_sane({in.m0 * x + in.m2 * y + in.m4, in.m1 * x + in.m3 * y + in.m5})) return false;
+    }
+    return true;
+}
+
+// Before the line groups are made: each record goes with its paint position.
+static void lines_keep_sane(BuildScratch& s) {
+    size_t k = 0;
+    for (size_t i = 0; i < s.lines.size(); i++) {
+        const VelloidLine& l = s.lines[i];
+        if (!all_sane({l.x0, l.y0, l.x1, l.y1, l.w})) {
+            s.left.nonFinite++;
+            s.nLines--;
+            continue;
+        }
+        s.lines[k] = l;
+        s.linePaintPos[k++] = s.linePaintPos[i];
+    }
+    s.lines.resize(k);
+    s.linePaintPos.resize(k);
+}
+
+static void images_keep_sane(std::vector<ImgData>& images, BudgetCounts& left) {
+    size_t before = images.size();
+    images.erase(std::remove_if(images.begin(), images.end(),
+                                [](const ImgData& im) {
+                                    const VelloidImage& r = im.rec;
+                                    return !all_sane({r.m0, r.m1, r.m2, r.m3, r.m4, r.m5, r.m0 + r.m2 + r.m4,
+                                                      r.m1 + r.m3 + r.m5});
+                                }),
+                 images.end());
+    left.nonFinite += (int)(before - images.size());
+}
+
+static void corners_keep_sane(std::vector<float>& c, BudgetCounts& left) {
+    size_t k = 0;
+    for (size_t i = 0; i + 1 < c.size(); i += 2) {
+        if (!all_sane({c[i], c[i + 1]})) {
+            left.nonFinite++;
+            continue;
+        }
+        c[k++] = c[i], c[k++] = c[i + 1];
+    }
+    c.resize(k);
+}
+
 // The walk's device for a page build: every callback writes the scratch it is handed. Paths clip
 // their outlines as they make them; text and images are clipped once their stage has run.
 static void build_path(void* ctx, FPDF_PAGEOBJECT obj, const Mat& m, const Clip& clip) {
@@ -230,12 +294,20 @@ BuiltRef page_build(int index) {
     int rot = FPDFPage_GetRotation(s.page);
     s.pageMat = page_matrix(rot, (float)box[0], (float)box[1], (float)(box[2] - box[0]),
                             (float)(box[3] - box[1]), &s.pageW, &s.pageH);
+    // A page of no size, or of one beyond numbers, cannot be drawn or measured: it fails to load.
+    if (!(s.pageW > 0 && s.pageH > 0 && s.pageW <= PAGE_SIDE_MAX && s.pageH <= PAGE_SIDE_MAX) ||
+        !budget_sane_matrix(s.pageMat)) {
+        FPDF_ClosePage(s.page);
+        s.clear();
+        return nullptr;
+    }
 
     s.atlas = std::make_unique<slughorn::Atlas>(ATLAS_WIDTH);
     text_index_build(s);
 
     double t1 = now_ms();
-    const WalkDevice dev = {&s, build_path, build_image, build_text, build_shading, &s.clips};
+    const WalkDevice dev = {&s,       build_path,       build_image, build_text, build_shading,
+                            &s.clips, &s.left.nonFinite};
     const Clip unclipped;
     int n = FPDFPage_CountObjects(s.page);
     for (int i = 0; i < n; i++) {
@@ -264,20 +336,19 @@ BuiltRef page_build(int index) {
     for (size_t i = 0; i < s.queue.pending.size(); i++) {
         precedes[i] = (uint32_t)s.insts.size();
         const slughorn::Atlas::ShapeBuild* sh = s.atlas->findShape(s.queue.pending[i].key);
-        if (sh && sh->metrics.width > 1e-7f && sh->metrics.height > 1e-7f)
-            s.insts.push_back(inst_from(s.queue.pending[i], *sh));
+        if (sh && sh->metrics.width > 1e-7f && sh->metrics.height > 1e-7f) {
+            VelloidInst in = inst_from(s.queue.pending[i], *sh);
+            if (inst_sane(in))
+                s.insts.push_back(in);
+            else
+                s.left.nonFinite++;
+        }
     }
+    lines_keep_sane(s);
     auto built = std::make_shared<Built>();
     lines_build_groups(s.linePaintPos, precedes, (uint32_t)s.insts.size(), built->groups);
 
     double t4 = now_ms();
-    char stats[256];
-    snprintf(stats, sizeof stats,
-             "%zu instances + %d lines (%d fills, %d strokes, %d glyphs); %zu images, skipped: %d "
-             "shadings; %d even-odd fills drawn nonzero; clip paths %d exact, %d by box; %d strips; "
-             "ms: load+text %.0f, walk %.0f, atlas %.0f, insts %.0f",
-             s.insts.size(), s.nLines, s.nFills, s.nStrokes, s.nGlyphs, s.images.size(), s.nShadings,
-             s.nEvenOdd, s.clips.exact, s.clips.byBox, s.queue.strips, t1 - t0, t2 - t1, t3 - t2, t4 - t3);
     if (s.text) FPDFText_ClosePage(s.text);
     s.text = nullptr;
     FPDF_ClosePage(s.page);
@@ -306,8 +377,20 @@ BuiltRef page_build(int index) {
     built->lines.shrink_to_fit();
     built->groups.shrink_to_fit();
 
-    built->dashes = dashes_merge(s, s.corners);
+    built->dashes = dashes_merge(s, s.corners, &s.left);
+    images_keep_sane(built->images, s.left);
+    corners_keep_sane(s.corners, s.left);
     if (L.mergedMode && (!built->insts.empty() || !built->lines.empty())) lines_build_merged(*built);
+
+    char stats[320];
+    snprintf(stats, sizeof stats,
+             "%zu instances + %d lines (%d fills, %d strokes, %d glyphs); %zu images, skipped: %d "
+             "shadings; %d even-odd fills drawn nonzero; clip paths %d exact, %d by box; %d strips; "
+             "ms: load+text %.0f, walk %.0f, atlas %.0f, insts %.0f; left out: %d over budget, %d "
+             "beyond numbers",
+             built->insts.size(), s.nLines, s.nFills, s.nStrokes, s.nGlyphs, built->images.size(),
+             s.nShadings, s.nEvenOdd, s.clips.exact, s.clips.byBox, s.queue.strips, t1 - t0, t2 - t1, t3 - t2,
+             t4 - t3, s.left.overBudget + s.queue.refused, s.left.nonFinite);
 
     built->corners = std::move(s.corners);
     built->corners.shrink_to_fit();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "budget.h"
 #include "clip.h"
 
 static const size_t BATCH_MAX_CURVES = 600;
@@ -17,6 +18,19 @@ void shape_queue_clear(ShapeQueue& q) {
     q.batchBox[2] = q.batchBox[3] = -1e30;
     q.shapeNames = 0;
     q.strips = 0;
+    q.curvesLeft = BUDGET_CURVES;
+    q.shapesLeft = BUDGET_SHAPES;
+    q.placementsLeft = BUDGET_PLACEMENTS;
+    q.refused = 0;
+}
+
+bool shape_take_placement(ShapeQueue& q) {
+    if (q.placementsLeft == 0) {
+        q.refused++;
+        return false;
+    }
+    q.placementsLeft--;
+    return true;
 }
 
 std::string shape_name(ShapeQueue& q, char prefix) { return prefix + std::to_string(q.shapeNames++); }
@@ -133,22 +147,45 @@ static void queue_shape(ShapeQueue& q, const std::string& name, Curves&& curves,
     q.pending.push_back(std::move(pd));
 }
 
-void shape_add(ShapeQueue& q, const std::string& name, Curves&& curves, const Mat& M, uint32_t color) {
-    if (curves.empty()) return;
+// Whether the budget takes `shapes` shapes of `curves` curves in all; takes them when it does.
+static bool budget_take(ShapeQueue& q, size_t shapes, uint64_t curves) {
+    if (curves > q.curvesLeft || shapes > q.shapesLeft || shapes > q.placementsLeft) {
+        q.refused++;
+        return false;
+    }
+    q.curvesLeft -= curves;
+    q.shapesLeft -= shapes;
+    q.placementsLeft -= shapes;
+    return true;
+}
+
+bool shape_add(ShapeQueue& q, const std::string& name, Curves&& curves, const Mat& M, uint32_t color) {
+    if (curves.empty()) return true;
+    if (!budget_take(q, 1, curves.size())) return false;
     if (curves.size() < STRIP_MIN_CURVES) {
         queue_shape(q, name, std::move(curves), M, color);
-        return;
+        return true;
     }
+    uint64_t before = curves.size();
     std::vector<Curves> parts;
     cut_to_fit(std::move(curves), (color >> 24) == 255, 0, parts);
     if (parts.size() == 1) {
         queue_shape(q, name, std::move(parts[0]), M, color);
-        return;
+        return true;
     }
+    // The strips are charged as well (more shapes, and the curves their cuts add), but not
+    // refused: the whole was taken, and cutting only divides it.
+    uint64_t n = 0;
+    for (const Curves& p : parts) n += p.size();
+    uint64_t extra = n > before ? n - before : 0;
+    q.curvesLeft -= std::min(q.curvesLeft, extra);
+    q.shapesLeft -= std::min(q.shapesLeft, parts.size() - 1);
+    q.placementsLeft -= std::min(q.placementsLeft, parts.size() - 1);
     // Each strip is a shape of its own, placed in order where the whole would have been.
     q.strips += (int)parts.size();
     for (size_t i = 0; i < parts.size(); i++)
         queue_shape(q, name + "_" + std::to_string(i), std::move(parts[i]), M, color);
+    return true;
 }
 
 void strokes_flush(ShapeQueue& q) {

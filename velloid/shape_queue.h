@@ -33,6 +33,11 @@ struct ShapeQueue {
     double batchBox[4] = {1e30, 1e30, -1e30, -1e30};
     int shapeNames = 0;
     int strips = 0;  // strips made of shapes too large for their band headers
+    // What the rest of the page may still queue (the page budget, budget.h), and how many shapes
+    // and placements were refused for want of it.
+    uint64_t curvesLeft = 0;
+    size_t shapesLeft = 0, placementsLeft = 0;
+    int refused = 0;
 };
 
 void shape_queue_clear(ShapeQueue& q);
@@ -42,8 +47,12 @@ void shape_queue_clear(ShapeQueue& q);
 std::string shape_name(ShapeQueue& q, char prefix);
 
 // Queues one shape (stored around its centre) with its band job and placement. A shape whose
-// band data would overflow the band headers is cut into strips, each queued as a shape.
-void shape_add(ShapeQueue& q, const std::string& name, Curves&& curves, const Mat& M, uint32_t color);
+// band data would overflow the band headers is cut into strips, each queued as a shape. A shape
+// the page budget cannot take is refused whole (counted in q.refused): false.
+bool shape_add(ShapeQueue& q, const std::string& name, Curves&& curves, const Mat& M, uint32_t color);
+// Takes one placement of a shape already in the atlas from the budget: false (and counted) when
+// none is left.
+bool shape_take_placement(ShapeQueue& q);
 
 // Emits the stroke batch as one shape. Anything painted over strokes flushes first, so the
 // batch never moves a stroke above a later placement.

@@ -14,6 +14,9 @@ static void push4(std::vector<float>& v, double a, double b, double c, double d)
 void snap_collect_path(BuildScratch& s, const std::vector<PathSeg>& segs, bool filled, bool stroked) {
     bool candidate = stroked && !filled && segs.size() == 2 && segs[0].type == FPDF_SEGMENT_MOVETO &&
                      segs[1].type == FPDF_SEGMENT_LINETO;
+    bool full = (stroked && s.edges.size() / 4 >= EDGES_MAX) || s.corners.size() / 2 >= CORNER_POINTS_MAX ||
+                (candidate && s.dashCands.size() / 4 >= CANDIDATES_MAX);
+    if (full) s.left.overBudget++;  // snapping to this path is left out, wholly or in part
     if (stroked && s.edges.size() / 4 < EDGES_MAX) {
         bool started = false;
         double sx = 0, sy = 0, px = 0, py = 0;

@@ -2,6 +2,8 @@
 // overlapping pieces of one stroke add up under the nonzero rule instead of cancelling.
 #include "strokes.h"
 
+#include "budget.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -63,7 +65,7 @@ static void emitJoin(Curves& out, P o, P uin, P uout, double h, const StrokeStyl
     }
 }
 
-void strokePolyline(Curves& out, std::vector<P> in, bool closed, const StrokeStyle& st) {
+void strokePolyline(Curves& out, std::vector<P> in, bool closed, const StrokeStyle& st, size_t maxCurves) {
     double h = st.width / 2;
     std::vector<P> pts;
     pts.reserve(in.size());
@@ -90,12 +92,14 @@ void strokePolyline(Curves& out, std::vector<P> in, bool closed, const StrokeSty
                        {a.x - h * nu.x, a.y - h * nu.y},
                        {b.x - h * nu.x, b.y - h * nu.y},
                        {b.x + h * nu.x, b.y + h * nu.y}});
+        if (out.size() > maxCurves) throw BudgetExceeded();
     }
     size_t first = closed ? 0 : 1, last = closed ? n : n - 1;
     for (size_t i = first; i < last; i++) {
         P o = pts[i];
         P prev = pts[(i + n - 1) % n], next = pts[(i + 1) % n];
         emitJoin(out, o, unit(prev, o), unit(o, next), h, st);
+        if (out.size() > maxCurves) throw BudgetExceeded();
     }
     if (!closed && st.cap == 1) {
         emitCircle(out, pts[0], h);

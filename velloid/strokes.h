@@ -3,6 +3,7 @@
 #ifndef VELLOID_STROKES_H
 #define VELLOID_STROKES_H
 
+#include <cstdint>
 #include <vector>
 
 #include "slughorn.h"
@@ -27,7 +28,10 @@ using Curves = std::vector<slughorn::Atlas::Curve>;
 
 void emitPoly(Curves& out, const std::vector<P>& pts);
 void emitCircle(Curves& out, P centre, double r);
-void strokePolyline(Curves& out, std::vector<P> pts, bool closed, const StrokeStyle& st);
+// Appends the stroke's outline to out; throws BudgetExceeded (budget.h) as soon as out holds more
+// than maxCurves curves, so one path of a million segments with round joins stops early.
+void strokePolyline(Curves& out, std::vector<P> pts, bool closed, const StrokeStyle& st,
+                    size_t maxCurves = SIZE_MAX);
 
 // Dashes one page build may cut, over all its paths.
 const size_t DASH_PAGE_MAX = 200000;

@@ -71,8 +71,11 @@ VELLOID_API int velloid_open(const char* path);
 // Drops the document, its cached pages and the current page; harmless when nothing is open.
 VELLOID_API void velloid_close(void);
 // Makes page (0-based) the current page, building it unless cached. 0 on success; -1 without a
-// document or for a page out of range; -2 when the page cannot be built. On failure the current
-// page stays.
+// document or for a page out of range; -2 when the page cannot be built (also when its size is
+// not finite and positive, or beyond a million points a side). On failure the current page stays.
+// A page is built within a fixed budget: past it, what is left out is counted at the end of the
+// statistics line ("left out: N over budget, M beyond numbers"), and no record, page size or snap
+// corner holds a number that is not finite.
 VELLOID_API int velloid_load_page(int page);
 // Asks the worker to build page in the background; poll it until it stops answering 1. 0 when
 // the page is built, 1 while it is queued or building, -1 without a document, for a page out of
@@ -110,7 +113,8 @@ VELLOID_API int velloid_image(int index, VelloidImage* out);
 // Null with count 0 when there are none.
 VELLOID_API const float* velloid_corners(int* count);
 // The snap corner nearest (x, y) within radius points (on a tie the later corner): 1 with it in
-// out_x, out_y (each may be null), or 0 when none is that near or there is no current page.
+// out_x, out_y (each may be null), or 0 when none is that near, there is no current page, or an
+// argument is not finite (or the radius negative).
 VELLOID_API int velloid_snap(float x, float y, float radius, float* out_x, float* out_y);
 // The current page's one-line statistics text; "" without a current page, never null.
 VELLOID_API const char* velloid_stats(void);

@@ -3,11 +3,14 @@
 // up to depth 12.
 #include "walk.h"
 
+#include "budget.h"
+
 static const int FORM_MAX_DEPTH = 12;
 
 // One clip path's sub-paths in page space; curves flattened as strokes flatten them. A path
-// (the parent's content space) goes to page space through the parent's matrix.
-static void clip_subpaths(FPDF_CLIPPATH cp, int index, const Mat& parent, std::vector<std::vector<P>>& out) {
+// (the parent's content space) goes to page space through the parent's matrix. False when a point
+// goes beyond numbers.
+static bool clip_subpaths(FPDF_CLIPPATH cp, int index, const Mat& parent, std::vector<std::vector<P>>& out) {
     out.clear();
     int n = FPDFClipPath_CountPathSegments(cp, index);
     P c[3];
@@ -19,6 +22,7 @@ static void clip_subpaths(FPDF_CLIPPATH cp, int index, const Mat& parent, std::v
         FPDFPathSegment_GetPoint(sg, &x, &y);
         P p;
         mat_apply(parent, x, y, &p.x, &p.y);
+        if (!budget_sane(p.x) || !budget_sane(p.y)) return false;
         int type = FPDFPathSegment_GetType(sg);
         if (type == FPDF_SEGMENT_MOVETO || out.empty()) {
             out.emplace_back();
@@ -35,23 +39,23 @@ static void clip_subpaths(FPDF_CLIPPATH cp, int index, const Mat& parent, std::v
             }
         }
     }
+    return true;
 }
 
-// The clip of obj: outer narrowed by obj's own clip paths. False when obj has none. PDFium hands
-// out only the path part of a clip: glyphs that clip (text render modes 4 to 7) do not narrow it,
-// so what they would hide is drawn.
-static bool read_clip(ClipCache& cache, FPDF_PAGEOBJECT obj, const Mat& parent, const Clip& outer,
-                      Clip& out) {
+// The clip of obj: outer narrowed by obj's own clip paths. 0 when obj has none, 1 when it has,
+// -1 when a clip point goes beyond numbers. PDFium hands out only the path part of a clip: glyphs
+// that clip (text render modes 4 to 7) do not narrow it, so what they would hide is drawn.
+static int read_clip(ClipCache& cache, FPDF_PAGEOBJECT obj, const Mat& parent, const Clip& outer, Clip& out) {
     FPDF_CLIPPATH cp = FPDFPageObj_GetClipPath(obj);
     int n = cp ? FPDFClipPath_CountPaths(cp) : -1;
-    if (n <= 0) return false;
+    if (n <= 0) return 0;
     out = outer;
     std::vector<std::vector<P>> subs;
     for (int i = 0; i < n; i++) {
-        clip_subpaths(cp, i, parent, subs);
+        if (!clip_subpaths(cp, i, parent, subs)) return -1;
         clip_add(out, clip_cache_area(cache, subs));
     }
-    return true;
+    return 1;
 }
 
 void walk_object(const WalkDevice& dev, FPDF_PAGEOBJECT obj, const Mat& parent, const Clip& outer,
@@ -60,11 +64,22 @@ void walk_object(const WalkDevice& dev, FPDF_PAGEOBJECT obj, const Mat& parent, 
     Mat M;
     if (FPDFPageObj_GetMatrix(obj, &fm)) M = mat_from_fs(fm);
     Mat PM = mat_concat(parent, M);
+    // Text places its characters from the text page: its own matrix is checked glyph by glyph.
+    int type = FPDFPageObj_GetType(obj);
+    if (type != FPDF_PAGEOBJ_TEXT && !budget_sane_matrix(PM)) {
+        if (dev.insane) ++*dev.insane;
+        return;
+    }
     Clip own;
     const Clip* clip = &outer;
-    if (dev.clips && read_clip(*dev.clips, obj, parent, outer, own)) clip = &own;
+    int clipped = dev.clips ? read_clip(*dev.clips, obj, parent, outer, own) : 0;
+    if (clipped < 0) {
+        if (dev.insane) ++*dev.insane;
+        return;
+    }
+    if (clipped) clip = &own;
     if (clip_is_empty(*clip)) return;
-    switch (FPDFPageObj_GetType(obj)) {
+    switch (type) {
     case FPDF_PAGEOBJ_TEXT:
         dev.text(dev.ctx, obj, *clip);  // character positions come from the text page, already in page space
         break;

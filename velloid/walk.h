@@ -18,11 +18,15 @@ struct WalkDevice {
     void (*shading)(void* ctx, FPDF_PAGEOBJECT obj);
     // Where the clip paths met are kept (each decomposed once); null: clip paths are not read.
     ClipCache* clips;
+    // Counts objects skipped because their matrix or clip path holds a non-finite or absurd
+    // number (budget.h); null: not counted.
+    int* insane;
 };
 
 // Walks obj (and, for a form, its objects up to a nesting depth of 12) in content order. outer
 // is the clip of the forms around obj; obj's own clip paths narrow it. An object nothing of
-// which can show is not handed on.
+// which can show is not handed on, nor is one (a form: with all it holds) whose matrix or clip
+// goes beyond numbers.
 void walk_object(const WalkDevice& dev, FPDF_PAGEOBJECT obj, const Mat& parent, const Clip& outer, int depth);
 
 #endif
