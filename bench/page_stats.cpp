@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "render_guard.h"
 #include "state.h"
 #include "pdfium_api.h"
 #include "velloid.h"
@@ -53,6 +54,7 @@ static double pdfium_render_ms(const std::vector<char>& bytes, int page) {
     FPDF_PAGE pg = FPDF_LoadPage(doc, page);
     double ms = -1;
     if (pg) {
+        render_guard(pg);  // as every PDFium render of ours: R7's infinite form matrix would trap
         int w = (int)std::lround(FPDF_GetPageWidthF(pg) * 150.0 / 72.0);
         int h = (int)std::lround(FPDF_GetPageHeightF(pg) * 150.0 / 72.0);
         FPDF_BITMAP bmp = w > 0 && h > 0 ? FPDFBitmap_Create(w, h, 0) : nullptr;

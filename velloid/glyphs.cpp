@@ -126,8 +126,9 @@ static bool same_box(const TextChar& a, const TextChar& b) {
 
 static bool is_space(unsigned u) { return u == 9 || u == 10 || u == 13 || u == 32; }
 
-// Reads character i into c; false when it draws nothing.
-static bool char_read(BuildScratch& s, int i, TextChar& c, unsigned* u, bool* mapError) {
+// Reads character i into c; false when it draws nothing, with *insane set when that is for a
+// number beyond range.
+static bool char_read(BuildScratch& s, int i, TextChar& c, unsigned* u, bool* mapError, bool* insane) {
     if (FPDFText_IsGenerated(s.text, i) == 1) return false;
     c.obj = FPDFText_GetTextObject(s.text, i);
     if (!c.obj) return false;
@@ -145,10 +146,15 @@ static bool char_read(BuildScratch& s, int i, TextChar& c, unsigned* u, bool* ma
     c.size = FPDFText_GetFontSize(s.text, i);
     FPDFText_GetCharOrigin(s.text, i, &c.ox, &c.oy);
     FPDFText_GetMatrix(s.text, i, &c.cm);
-    // A size or place beyond numbers (a font size of 1e40 in a float) draws nothing anywhere.
-    double place[] = {c.size, c.ox, c.oy, c.cm.a, c.cm.b, c.cm.c, c.cm.d};
+    // A size or place beyond numbers (a font size of 1e40 in a float, or 1e20, whose em lies
+    // beyond any page) draws nothing anywhere.
+    double place[] = {c.size, c.ox, c.oy, c.cm.a, c.cm.b, c.cm.c, c.cm.d, c.size * c.cm.a, c.size * c.cm.b,
+                      c.size * c.cm.c, c.size * c.cm.d};
     for (double v : place)
-        if (!std::isfinite(v)) return false;
+        if (!budget_sane(v)) {
+            *insane = true;
+            return false;
+        }
     double l = c.ox, r = c.ox, b = c.oy, t = c.oy;
     FPDFText_GetCharBox(s.text, i, &l, &r, &b, &t);
     c.box[0] = std::fmin(l, r), c.box[1] = std::fmin(b, t), c.box[2] = std::fmax(l, r),
@@ -287,10 +293,15 @@ void text_index_build(BuildScratch& s) {
     s.chars.assign((size_t)n, TextChar{});
     std::vector<unsigned> uni((size_t)n, 0);
     std::vector<uint8_t> mapError((size_t)n, 0);
+    FPDF_PAGEOBJECT lastInsane = nullptr;
     for (int i = 0; i < n; i++) {
         TextChar& c = s.chars[i];
-        bool err = false;
-        bool drawn = char_read(s, i, c, &uni[i], &err);
+        bool err = false, insane = false;
+        bool drawn = char_read(s, i, c, &uni[i], &err, &insane);
+        if (insane && c.obj != lastInsane) {  // counted once a text object
+            lastInsane = c.obj;
+            s.left.nonFinite++;
+        }
         mapError[i] = err;
         if (!drawn) {
             c = TextChar{};

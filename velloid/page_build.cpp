@@ -18,6 +18,7 @@
 #include "lines.h"
 #include "page_build.h"
 #include "paths.h"
+#include "render_guard.h"
 #include "shape_queue.h"
 #include "state.h"
 #include "text_raster.h"
@@ -302,6 +303,7 @@ BuiltRef page_build(int index) {
         return nullptr;
     }
 
+    render_guard(s.page);  // before the text rasters ask PDFium to render the page
     s.atlas = std::make_unique<slughorn::Atlas>(ATLAS_WIDTH);
     text_index_build(s);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "document.h"
+#include "render_guard.h"
 #include "state.h"
 
 VELLOID_API int velloid_thumbnail(const char* path, int maxDim, uint8_t** pixels, int* width, int* height) {
@@ -27,6 +28,7 @@ VELLOID_API int velloid_thumbnail(const char* path, int maxDim, uint8_t** pixels
             FPDF_BITMAP bmp = FPDFBitmap_Create(W, H, 0);
             if (bmp) {  // a bitmap that cannot be created is a render failure, not a blank page
                 FPDFBitmap_FillRect(bmp, 0, 0, W, H, 0xFFFFFFFFul);
+                render_guard(page);
                 FPDF_RenderPageBitmap(bmp, page, 0, 0, W, H, 0, FPDF_LCD_TEXT);
                 int stride = FPDFBitmap_GetStride(bmp);
                 const uint8_t* src = (const uint8_t*)FPDFBitmap_GetBuffer(bmp);

@@ -72,6 +72,10 @@ static int bind_pdfium(const char* dir) {
              resolve(lib, &f.PathSegment_GetPoint, "FPDFPathSegment_GetPoint") &
              resolve(lib, &f.PageToDevice, "FPDF_PageToDevice");
     if (!ok) return 0;
+    resolve(lib, &f.FormObj_CountObjects, "FPDFFormObj_CountObjects");
+    resolve(lib, &f.FormObj_GetObject, "FPDFFormObj_GetObject");
+    resolve(lib, &f.PageObj_GetBounds, "FPDFPageObj_GetBounds");
+    resolve(lib, &f.PageObj_SetIsActive, "FPDFPageObj_SetIsActive");
     FPDF_LIBRARY_CONFIG config;
     memset(&config, 0, sizeof config);
     config.version = 2;

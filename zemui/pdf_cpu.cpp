@@ -1,6 +1,7 @@
 // The fallback back end's document: PDFium opened from the file's bytes, the current page, its
 // lazily built snap list and the tile rendering that the job thread and the page draw share.
 #include "pdf_internal.h"
+#include "render_guard.h"
 #include "zemui.h"
 
 #include <limits.h>
@@ -84,11 +85,37 @@ void cpu_close(void) {
     g_pw = g_ph = 0;
 }
 
+// The render guard over the bound table: every tile of the page is rendered by PDFium.
+namespace {
+struct Bound {
+    const PdfiumFns& f;
+    int count(FPDF_PAGE p) const { return f.Page_CountObjects(p); }
+    FPDF_PAGEOBJECT object(FPDF_PAGE p, int i) const { return f.Page_GetObject(p, i); }
+    int type(FPDF_PAGEOBJECT o) const { return f.PageObj_GetType(o); }
+    bool matrix(FPDF_PAGEOBJECT o, FS_MATRIX* m) const { return f.PageObj_GetMatrix(o, m) != 0; }
+    int form_count(FPDF_PAGEOBJECT o) const { return f.FormObj_CountObjects(o); }
+    FPDF_PAGEOBJECT form_object(FPDF_PAGEOBJECT o, int i) const {
+        return f.FormObj_GetObject(o, (unsigned long)i);
+    }
+    bool bounds(FPDF_PAGEOBJECT o, float b[4]) const {
+        return f.PageObj_GetBounds(o, &b[0], &b[1], &b[2], &b[3]) != 0;
+    }
+    bool deactivate(FPDF_PAGEOBJECT o) const { return f.PageObj_SetIsActive(o, 0) != 0; }
+};
+}  // namespace
+
+static void guard_page(FPDF_PAGE p) {
+    const PdfiumFns& f = g_pdfium;
+    if (f.FormObj_CountObjects && f.FormObj_GetObject && f.PageObj_GetBounds && f.PageObj_SetIsActive)
+        render_guard_page(Bound{f}, p);
+}
+
 int cpu_load_page(int page) {
     if (!g_doc) return 1;
     std::lock_guard<std::recursive_mutex> hold(g_pdf_cs);
     FPDF_PAGE p = g_pdfium.LoadPage(g_doc, page);
     if (!p) return 2;
+    guard_page(p);
     if (g_page) g_pdfium.ClosePage(g_page);
     // Inside the lock, so a job that checked the generation cannot meet the new page.
     g_gen.fetch_add(1);

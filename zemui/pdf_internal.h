@@ -60,6 +60,11 @@ struct PdfiumFns {
     decltype(&FPDFPathSegment_GetType) PathSegment_GetType;
     decltype(&FPDFPathSegment_GetPoint) PathSegment_GetPoint;
     decltype(&FPDF_PageToDevice) PageToDevice;
+    // optional, may be null: without them the render guard (render_guard.h) stays off
+    decltype(&FPDFFormObj_CountObjects) FormObj_CountObjects;
+    decltype(&FPDFFormObj_GetObject) FormObj_GetObject;
+    decltype(&FPDFPageObj_GetBounds) PageObj_GetBounds;
+    decltype(&FPDFPageObj_SetIsActive) PageObj_SetIsActive;
 };
 
 struct VelloidFns {

@@ -53,7 +53,7 @@ TEST(Open, StatisticsLineHasItsFixedFormat) {
         s, std::regex("\\d+ instances \\+ 0 lines \\(0 fills, 0 strokes, 5 glyphs\\); 0 images, "
                       "skipped: 0 shadings; 0 even-odd fills drawn nonzero; clip paths 0 exact, 0 by "
                       "box; 0 strips; ms: load\\+text \\d+, "
-                      "walk \\d+, atlas \\d+, insts \\d+")))
+                      "walk \\d+, atlas \\d+, insts \\d+; left out: 0 over budget, 0 beyond numbers")))
         << s;
     EXPECT_LE(s.size(), 255u);
     velloid_close();
