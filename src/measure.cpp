@@ -144,8 +144,14 @@ static int clamp_int(long long v) {
     return (int)v;
 }
 
-int page_to_sx(int x) { return clamp_int(pv.origin_x / 1000 + zemui_pdf_muldiv(x, pv.zoom, 1000000)); }
-int page_to_sy(int y) { return clamp_int(pv.origin_y / 1000 + zemui_pdf_muldiv(y, pv.zoom, 1000000)); }
+int g_draw_ox, g_draw_oy;
+
+int page_to_sx(int x) {
+    return clamp_int(pv.origin_x / 1000 - g_draw_ox + zemui_pdf_muldiv(x, pv.zoom, 1000000));
+}
+int page_to_sy(int y) {
+    return clamp_int(pv.origin_y / 1000 - g_draw_oy + zemui_pdf_muldiv(y, pv.zoom, 1000000));
+}
 int sx_to_page(int s) {
     return clamp_int(zemui_pdf_muldiv64((long long)s * 1000 - pv.origin_x, 1000, pv.zoom));
 }

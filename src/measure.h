@@ -63,8 +63,11 @@ const char* sc_label(void);
 
 // [SECTION] Screen transforms -------------------------------------------------------------------
 
-// Page units <-> screen pixels through the page view's zoom and origin. Both directions truncate,
-// so a round trip may be one pixel off.
+// Where the drawing target's top-left lies on the screen: 0, 0 for the window; a retained layer
+// that the stored shapes are drawn into sets its own position while they are drawn.
+extern int g_draw_ox, g_draw_oy;
+// Page units <-> screen pixels (of the drawing target) through the page view's zoom and origin.
+// Both directions truncate, so a round trip may be one pixel off.
 int page_to_sx(int x);
 int page_to_sy(int y);
 int sx_to_page(int s);

@@ -8,6 +8,7 @@
 //   [SECTION] Shapes
 //   [SECTION] Selection, crosshair and badges
 //   [SECTION] Dock
+//   [SECTION] The stored shapes
 //   [SECTION] The frame's drawing
 #include <algorithm>
 #include <string>
@@ -335,6 +336,140 @@ static void draw_tooltip(int b) {
     mark("tool tooltip", title, x, y, w, h);
 }
 
+// [SECTION] The stored shapes --------------------------------------------------------------------
+
+// Rectangles, lines and polylines of the page in store order, with their labels, the highlight
+// of selected polylines and the handles of a selected line or polyline.
+static void draw_stored(void) {
+    int page = pv.page, rects = (int)g_rc_page.size(), lines = (int)g_ln_page.size();
+    for (int i = 0; i < rects; i++) {
+        if (g_rc_page[i] != page) continue;
+        int x0 = page_to_sx(g_rc_x0[i]), y0 = page_to_sy(g_rc_y0[i]), x1 = page_to_sx(g_rc_x1[i]),
+            y1 = page_to_sy(g_rc_y1[i]);
+        draw_shape_rect(x0, y0, x1, y1, g_rc_neg[i] ? COL_CUT : COL_AREA, g_rc_neg[i], row_text(i));
+    }
+    for (int i = 0; i < lines; i++) {
+        if (g_ln_page[i] != page) continue;
+        int x0 = page_to_sx(g_ln_x0[i]), y0 = page_to_sy(g_ln_y0[i]), x1 = page_to_sx(g_ln_x1[i]),
+            y1 = page_to_sy(g_ln_y1[i]);
+        draw_line_shape(x0, y0, x1, y1, COL_LEN, row_text(rects + i));
+    }
+    if (g_sel >= rects && g_sel < rects + lines && g_ln_page[g_sel - rects] == page) {
+        int i = g_sel - rects;
+        draw_handle(page_to_sx(g_ln_x0[i]), page_to_sy(g_ln_y0[i]));
+        draw_handle(page_to_sx(g_ln_x1[i]), page_to_sy(g_ln_y1[i]));
+    }
+    std::vector<int> xs, ys;
+    for (int p = 0; p < (int)g_pl_page.size(); p++) {
+        if (g_pl_page[p] != page) continue;
+        int sel = rects + lines + p;
+        poly_screen_pts(p, &xs, &ys);
+        if (xs.empty()) continue;
+        if (sel == g_sel || ms_has(sel)) poly_highlight(xs, ys, g_pl_closed[p]);
+        int rgb = g_pl_neg[p] ? COL_CUT : g_pl_closed[p] ? COL_AREA : COL_LEN;
+        draw_polyline(xs, ys, g_pl_closed[p], 0, 0, 0, rgb, g_pl_neg[p], row_text(sel));
+        if (sel == g_sel)
+            for (size_t k = 0; k < xs.size(); k++)
+                if (inside_area(xs[k], ys[k])) draw_handle(xs[k], ys[k]);
+    }
+}
+
+// The stored shapes' boxes for the inspector, in screen pixels.
+static void mark_stored(void) {
+    if (!hud_inspecting()) return;
+    int page = pv.page, rects = (int)g_rc_page.size(), lines = (int)g_ln_page.size();
+    for (int i = 0; i < rects; i++) {
+        if (g_rc_page[i] != page) continue;
+        int x0 = page_to_sx(g_rc_x0[i]), y0 = page_to_sy(g_rc_y0[i]), x1 = page_to_sx(g_rc_x1[i]),
+            y1 = page_to_sy(g_rc_y1[i]);
+        mark("rectangle shape", row_text(i), std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0),
+             std::abs(y1 - y0));
+    }
+    for (int i = 0; i < lines; i++) {
+        if (g_ln_page[i] != page) continue;
+        int x0 = page_to_sx(g_ln_x0[i]), y0 = page_to_sy(g_ln_y0[i]), x1 = page_to_sx(g_ln_x1[i]),
+            y1 = page_to_sy(g_ln_y1[i]);
+        mark("measure line", row_text(rects + i), std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0),
+             std::abs(y1 - y0));
+    }
+    std::vector<int> xs, ys;
+    for (int p = 0; p < (int)g_pl_page.size(); p++) {
+        if (g_pl_page[p] != page) continue;
+        poly_screen_pts(p, &xs, &ys);
+        if (!xs.empty()) mark("polyline", row_text(rects + lines + p), xs[0], ys[0], 1, 1);
+    }
+}
+
+// The stored shapes are drawn into a retained layer that reaches LAYER_MARGIN pixels beyond the
+// area on every side, and the layer is put on the screen each frame. It is drawn again only when
+// what it shows changes (the stores, the labels, the selection, the zoom, the area) or when the
+// page has moved further than the margin since. While the zoom changes from frame to frame the
+// shapes are drawn directly, as a layer would be drawn anew every frame anyway. Shapes near the
+// area's edge are cut by the layer's larger area rather than the page area's: a label or vertex
+// marker whose centre lies just outside the area shows its inner part, as line labels always do.
+static const int LAYER_MARGIN = 256;
+static struct {
+    int valid;
+    unsigned long long key;
+    int sx0, sy0;  // screen position of page point 0, 0 when it was drawn
+    int x, y;      // its top-left on the screen then
+} g_lay;
+static int g_lay_zoom;
+
+static unsigned long long key_add(unsigned long long h, const void* data, size_t n) {
+    const unsigned char* p = (const unsigned char*)data;
+    for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 1099511628211ULL;
+    return h;
+}
+
+template <class T>
+static unsigned long long key_vec(unsigned long long h, const std::vector<T>& v) {
+    size_t n = v.size();
+    h = key_add(h, &n, sizeof n);
+    return n ? key_add(h, v.data(), n * sizeof(T)) : h;
+}
+
+// Everything the stored shapes' drawing reads but the page's position.
+static unsigned long long stored_key(int x, int y, int w, int h) {
+    const int head[10] = {pv.page,         pv.zoom, x, y, w, h, g_sel, g_ms_page, zemui_atlas_scale(),
+                          hud_inspecting()};
+    unsigned long long k = key_add(14695981039346656037ULL, head, sizeof head);
+    for (const std::vector<int>* v :
+         {&g_rc_page, &g_rc_x0, &g_rc_y0, &g_rc_x1, &g_rc_y1, &g_rc_neg, &g_ln_page, &g_ln_x0, &g_ln_y0,
+          &g_ln_x1, &g_ln_y1, &g_pl_page, &g_pl_s, &g_pl_n, &g_pl_closed, &g_pl_neg, &g_pv_x, &g_pv_y, &g_ms})
+        k = key_vec(k, *v);
+    for (const std::string& t : g_sb_vals) k = key_vec(k, std::vector<char>(t.begin(), t.end()));
+    return k;
+}
+
+static void draw_stored_layer(int x, int y, int w, int h) {
+    mark_stored();
+    unsigned long long key = stored_key(x, y, w, h);
+    int sx0 = page_to_sx(0), sy0 = page_to_sy(0), dx = sx0 - g_lay.sx0, dy = sy0 - g_lay.sy0;
+    int zoom_moving = pv.zoom != g_lay_zoom;
+    g_lay_zoom = pv.zoom;
+    if (g_lay.valid && g_lay.key == key && std::abs(dx) <= LAYER_MARGIN && std::abs(dy) <= LAYER_MARGIN) {
+        zemui_layer_draw(0, g_lay.x + dx, g_lay.y + dy);
+        return;
+    }
+    g_lay.valid = 0;
+    const int m = LAYER_MARGIN;
+    if (zoom_moving || zemui_layer_begin(0, w + 2 * m, h + 2 * m) != 0) {
+        draw_stored();
+        return;
+    }
+    g_draw_ox = x - m, g_draw_oy = y - m;
+    g_dx = m, g_dy = m, g_dw = w + 2 * m, g_dh = h + 2 * m;
+    zemui_push_clip(0, 0, g_dw, g_dh);
+    draw_stored();
+    zemui_pop_clip();
+    zemui_layer_end();
+    g_draw_ox = g_draw_oy = 0;
+    g_dx = x, g_dy = y, g_dw = w, g_dh = h;
+    g_lay = {1, key, sx0, sy0, x - m, y - m};
+    zemui_layer_draw(0, x - m, y - m);
+}
+
 // [SECTION] The frame's drawing -----------------------------------------------------------------
 
 static void draw_subtract_prompt(void) {
@@ -371,42 +506,8 @@ void tools_draw(int x, int y, int w, int h) {
     sb_sync();
     int page = pv.page, rects = (int)g_rc_page.size(), lines = (int)g_ln_page.size();
     zemui_push_clip(x, y, w, h);
-
-    for (int i = 0; i < rects; i++) {
-        if (g_rc_page[i] != page) continue;
-        int x0 = page_to_sx(g_rc_x0[i]), y0 = page_to_sy(g_rc_y0[i]), x1 = page_to_sx(g_rc_x1[i]),
-            y1 = page_to_sy(g_rc_y1[i]);
-        draw_shape_rect(x0, y0, x1, y1, g_rc_neg[i] ? COL_CUT : COL_AREA, g_rc_neg[i], row_text(i));
-        mark("rectangle shape", row_text(i), std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0),
-             std::abs(y1 - y0));
-    }
-    for (int i = 0; i < lines; i++) {
-        if (g_ln_page[i] != page) continue;
-        int x0 = page_to_sx(g_ln_x0[i]), y0 = page_to_sy(g_ln_y0[i]), x1 = page_to_sx(g_ln_x1[i]),
-            y1 = page_to_sy(g_ln_y1[i]);
-        draw_line_shape(x0, y0, x1, y1, COL_LEN, row_text(rects + i));
-        mark("measure line", row_text(rects + i), std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0),
-             std::abs(y1 - y0));
-    }
-    if (g_sel >= rects && g_sel < rects + lines && g_ln_page[g_sel - rects] == page) {
-        int i = g_sel - rects;
-        draw_handle(page_to_sx(g_ln_x0[i]), page_to_sy(g_ln_y0[i]));
-        draw_handle(page_to_sx(g_ln_x1[i]), page_to_sy(g_ln_y1[i]));
-    }
+    draw_stored_layer(x, y, w, h);
     std::vector<int> xs, ys;
-    for (int p = 0; p < (int)g_pl_page.size(); p++) {
-        if (g_pl_page[p] != page) continue;
-        int sel = rects + lines + p;
-        poly_screen_pts(p, &xs, &ys);
-        if (xs.empty()) continue;
-        if (sel == g_sel || ms_has(sel)) poly_highlight(xs, ys, g_pl_closed[p]);
-        int rgb = g_pl_neg[p] ? COL_CUT : g_pl_closed[p] ? COL_AREA : COL_LEN;
-        draw_polyline(xs, ys, g_pl_closed[p], 0, 0, 0, rgb, g_pl_neg[p], row_text(sel));
-        if (sel == g_sel)
-            for (size_t k = 0; k < xs.size(); k++)
-                if (inside_area(xs[k], ys[k])) draw_handle(xs[k], ys[k]);
-        mark("polyline", row_text(sel), xs[0], ys[0], 1, 1);
-    }
     if (!g_pm_x.empty() && g_pm_page == page) {
         xs.clear(), ys.clear();
         for (size_t k = 0; k < g_pm_x.size(); k++)

@@ -133,6 +133,7 @@ int zem_renderer_init(void) { return zem_render_init(); }
 void zem_render_shutdown(void) {
     if (g_render.ready) {
         zem_images_release();
+        zem_layers_release();
         zem_atlas_textures_release();
         for (unsigned& v : g_render.variants)
             if (v && v != g_render.program) glDeleteProgram(v);
@@ -203,7 +204,9 @@ void zem_flush(void) {
     block.fb_size[1] = (float)g_render.view_h;
     block.scale = g_render.scale;
     block.cell_count = 0;
-    block.win_corner = g_render.win_corner;
+    // The shader cuts the window's rounded corners in alpha alone, which premultiplied colour
+    // would not follow: a layer goes on uncut (layers lie inside the content, clear of corners).
+    block.win_corner = g_render.premultiplied ? 0 : g_render.win_corner;
     glBindBuffer(GL_UNIFORM_BUFFER, g_render.ubo);
     glBufferData(GL_UNIFORM_BUFFER, sizeof(block), &block, GL_STREAM_DRAW);
     glBindBuffer(GL_UNIFORM_BUFFER, 0);
@@ -211,7 +214,8 @@ void zem_flush(void) {
     zem_bind_target();
     glEnable(GL_BLEND);
     glBlendEquation(GL_FUNC_ADD);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFuncSeparate(g_render.premultiplied ? GL_ONE : GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE,
+                        GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_CULL_FACE);

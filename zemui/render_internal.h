@@ -62,6 +62,7 @@ enum {
     ZEM_BATCH_VERTS = ZEM_BATCH_QUADS * 4,
     ZEM_CLIP_MAX = 32,
     ZEM_IMAGE_SLOTS = 32,
+    ZEM_LAYERS = 4,
     ZEM_GRID_WORDS = 196608,
 };
 
@@ -85,6 +86,7 @@ struct ZemRender {
     int clip_depth;
     int bound_atlas;       // font atlas record bound to the glyph unit, -1 = none
     unsigned bound_image;  // image texture for the next draw, 0 = none
+    int premultiplied;     // the next draw's colour is premultiplied by its alpha (layers)
 
     int quads_frame, quads_last;
     int grids_frame, grids_last;
@@ -108,6 +110,9 @@ void zem_clip_scissor_px(int out[4]);
 
 // quad_pipeline.cpp
 void zem_pipeline_bind_image(unsigned texture);
+
+// layer.cpp
+void zem_layers_release(void);
 
 // quad_images.cpp
 // Parses a binary PPM held in memory. Returns 0 and the size and the first RGB byte, or -1.

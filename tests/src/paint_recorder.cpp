@@ -58,6 +58,11 @@ void zemui_stroke_rounded_rect(int x, int y, int w, int h, int r) {
     record('q', g_stroke_rgb, g_stroke_alpha, x, y, w, h, r);
 }
 void zemui_push_clip(int, int, int, int) {}
+// No retained layers here: everything is drawn, and recorded, directly.
+int zemui_layer_begin(int, int, int) { return -1; }
+int zemui_atlas_scale(void) { return 1; }
+void zemui_layer_end(void) {}
+void zemui_layer_draw(int, int, int) {}
 void zemui_pop_clip(void) {}
 void zemui_draw_atlas_text(const char* text, int x, int y) {
     record('t', g_fill_rgb, g_fill_alpha, x, y, 0, 0, 0, text);

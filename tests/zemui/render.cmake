@@ -8,7 +8,7 @@ gtest_discover_tests(zemui_text_tests TEST_PREFIX "zemui_text.")
 
 # Pixels on small off-screen targets of a GL 3.3 core context.
 add_executable(zemui_render_tests quads_pixels_test.cpp quads_images_test.cpp
-  render_pipeline_test.cpp fonts_glyph_test.cpp render_gl.cpp)
+  render_pipeline_test.cpp fonts_glyph_test.cpp quads_layer_test.cpp render_gl.cpp)
 target_include_directories(zemui_render_tests PRIVATE /usr/include/stb)
 target_link_libraries(zemui_render_tests PRIVATE zemui_internal GTest::gtest_main)
 set_target_properties(zemui_render_tests PROPERTIES

@@ -64,6 +64,17 @@ int zemui_image_width(int slot);
 int zemui_image_height(int slot);
 void zemui_draw_image(int slot, int x, int y, int w, int h);
 
+// ---- retained layers (4) ----------------------------------------------------------------------
+
+// Starts drawing into layer id (0..3), an offscreen image of w x h logical units cleared to
+// transparent: until zemui_layer_end every primitive lands there, in the layer's coordinates
+// (0, 0 at its top-left), under clips of its own. Returns 0, or -1 when no layer can be made
+// (draw directly then).
+int zemui_layer_begin(int id, int w, int h);
+void zemui_layer_end(void);
+// Puts the layer on the target with its top-left at (x, y), under the current clip.
+void zemui_layer_draw(int id, int x, int y);
+
 // ---- font atlases and text -------------------------------------------------------------------
 
 // Variants: 0 interface regular, 1 interface bold, 2 monospace regular, 3 monospace bold.

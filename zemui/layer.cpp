@@ -1,0 +1,134 @@
+// layer.cpp: retained layers. The immediate primitives draw into an offscreen image between
+// zemui_layer_begin and zemui_layer_end, and zemui_layer_draw puts that image on the target with
+// one quad. What stays the same from frame to frame is then drawn once: a software renderer
+// pays for every pixel of every shape each frame, and hundreds of translucent fills and labels
+// cost it more than the page itself.
+//
+// The image holds premultiplied colour: it starts transparent and every draw blends into it
+// with the renderer's usual factors, which leave colour times coverage in the image. It goes on
+// the target with (one, one minus alpha), the same result as drawing the shapes there directly
+// up to the rounding of 8-bit channels.
+#include <math.h>
+#include <string.h>
+
+#include <epoxy/gl.h>
+
+#include "render_internal.h"
+
+struct ZemLayer {
+    unsigned tex, fbo;
+    int px_w, px_h;  // image size in pixels
+    int w, h;        // logical size it was made for
+};
+
+static ZemLayer g_layers[ZEM_LAYERS];
+
+// What the frame's target was while a layer is being drawn.
+static struct {
+    int active;
+    unsigned fbo;
+    int view_w, view_h;
+    float win_corner;
+    int clip[ZEM_CLIP_MAX][4];
+    int clip_depth;
+} g_outer;
+
+static void zem_layer_free(ZemLayer* l) {
+    if (l->fbo) glDeleteFramebuffers(1, &l->fbo);
+    if (l->tex) glDeleteTextures(1, &l->tex);
+    memset(l, 0, sizeof(*l));
+}
+
+void zem_layers_release(void) {
+    for (ZemLayer& l : g_layers) zem_layer_free(&l);
+    g_outer.active = 0;
+}
+
+// Makes the image and its framebuffer for px_w x px_h; 0 or -1.
+static int zem_layer_make(ZemLayer* l, int px_w, int px_h) {
+    if (l->tex && l->px_w == px_w && l->px_h == px_h) return 0;
+    zem_layer_free(l);
+    GLint max_size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+    if (px_w > max_size || px_h > max_size) return -1;
+    // One texel per target pixel: at the integer offsets the layer is put at, any filter copies it.
+    l->tex = zem_gl_texture(GL_RGBA8, px_w, px_h, GL_RGBA, GL_UNSIGNED_BYTE, nullptr,
+                            ZEM_TEX_NEAREST | ZEM_TEX_CLAMP);
+    if (!l->tex) return -1;
+    GLint outer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &outer);
+    glGenFramebuffers(1, &l->fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, l->fbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, l->tex, 0);
+    int ok = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE &&
+             glGetError() == GL_NO_ERROR;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, (GLuint)outer);
+    if (!ok) {
+        zem_layer_free(l);
+        return -1;
+    }
+    l->px_w = px_w, l->px_h = px_h;
+    return 0;
+}
+
+int zemui_layer_begin(int id, int w, int h) {
+    // In the sRGB-linear mode the image would hold linear values that the image mode decodes
+    // again: such targets draw directly.
+    if (id < 0 || id >= ZEM_LAYERS || w <= 0 || h <= 0 || g_outer.active || !g_render.ready ||
+        zem_srgb_linear_enabled())
+        return -1;
+    ZemLayer* l = &g_layers[id];
+    float s = g_render.scale;
+    if (zem_layer_make(l, (int)lroundf(w * s), (int)lroundf(h * s)) != 0) return -1;
+    l->w = w, l->h = h;
+    zem_flush();
+    g_outer.active = 1;
+    g_outer.fbo = g_render.target_fbo;
+    g_outer.view_w = g_render.view_w, g_outer.view_h = g_render.view_h;
+    g_outer.win_corner = g_render.win_corner;
+    memcpy(g_outer.clip, g_render.clip, sizeof(g_outer.clip));
+    g_outer.clip_depth = g_render.clip_depth;
+    g_render.target_fbo = l->fbo;
+    g_render.view_w = l->px_w, g_render.view_h = l->px_h;
+    g_render.win_corner = 0;  // the window's rounded corners are cut when the layer goes on it
+    g_render.clip_depth = 0;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, l->fbo);
+    glDisable(GL_SCISSOR_TEST);  // the whole image is cleared
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return 0;
+}
+
+void zemui_layer_end(void) {
+    if (!g_outer.active) return;
+    zem_flush();
+    g_render.target_fbo = g_outer.fbo;
+    g_render.view_w = g_outer.view_w, g_render.view_h = g_outer.view_h;
+    g_render.win_corner = g_outer.win_corner;
+    memcpy(g_render.clip, g_outer.clip, sizeof(g_outer.clip));
+    g_render.clip_depth = g_outer.clip_depth;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g_render.target_fbo);
+    g_outer.active = 0;
+}
+
+void zemui_layer_draw(int id, int x, int y) {
+    if (id < 0 || id >= ZEM_LAYERS || g_outer.active) return;
+    const ZemLayer* l = &g_layers[id];
+    if (!l->tex) return;
+    zem_flush();
+    zem_pipeline_bind_image(l->tex);
+    g_render.premultiplied = 1;
+    ZemVertex s;
+    memset(&s, 0, sizeof(s));
+    s.center[0] = x + l->w / 2.0f, s.center[1] = y + l->h / 2.0f;
+    s.extent[0] = l->w / 2.0f, s.extent[1] = l->h / 2.0f;
+    s.mode = ZEM_MODE_IMAGE;
+    for (int i = 0; i < 4; i++) s.color[i] = 1.0f;
+    // The image's first row is the bottom of what was drawn (the quads map top-left the way the
+    // window does), so the top of the quad reads the last row.
+    const float uv[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    zem_push_quad_uv(&s, (float)x, (float)y, (float)l->w, (float)l->h, uv);
+    zem_flush();
+    g_render.premultiplied = 0;
+    zem_pipeline_bind_image(0);
+}
