@@ -106,7 +106,8 @@ int zemui_pdf_open_poll(void) {
         memcpy(g_doc_path, g_open_path, strlen(g_open_path) + 1);
         if (g_slug_ok) {
             if (g_vl.set_line_mode)
-                g_vl.set_line_mode(g_vl.lines && g_vl.line_groups && !pdfw_env_starts("ZEMUI_PDF_LINES", '0'));
+                g_vl.set_line_mode(g_vl.lines && g_vl.line_groups &&
+                                   !pdfw_env_starts("ZEMUI_PDF_LINES", '0'));
             g_open_state.store(OPEN_LIBRARY);
             if (start_thread(open_library_thread)) return ZEMUI_PDF_OPENING;
             g_open_lib_pages = 0;

@@ -141,8 +141,8 @@ void tiles_draw_page(const PdfPlace* p) {
             if (!ensure_back(bytes)) return;
             g_pdf_job = job;
             int64_t t0 = zemui_now_us();
-            int rendered =
-                pdfw_render(g_back, job.r.w, -job.r.x, -job.r.y, job.r.w, job.r.h, job.pw, job.ph, job.gen, 0);
+            int rendered = pdfw_render(g_back, job.r.w, -job.r.x, -job.r.y, job.r.w, job.r.h, job.pw, job.ph,
+                                       job.gen, 0);
             if (rendered < 0) {
                 g_job_state.store(JOB_RENDERING);
                 if (!start_job_thread()) g_job_state.store(JOB_IDLE);

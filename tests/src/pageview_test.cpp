@@ -175,7 +175,7 @@ TEST(PageView, OpeningAndTheFirstPageArePolledFrameByFrame) {
     EXPECT_TRUE(g_fake.loads.empty());  // nothing was loaded without the client saying it is ready
     EXPECT_EQ(PdfView_loading(&pv), 1);
     EXPECT_EQ(pv.frames, 0);  // scripts count from the first page shown
-    g_fake.typed = "n";  // paging ahead while the first page builds
+    g_fake.typed = "n";       // paging ahead while the first page builds
     PdfView_frame(&pv, AREA);
     EXPECT_EQ(pv.pending_page, 1);
     g_fake.typed = "";

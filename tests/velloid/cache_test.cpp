@@ -233,3 +233,77 @@ TEST(PageCache, CloseWhileTheWorkerBuilds) {
     EXPECT_EQ(cached_pages(), (std::set<int>{3, 4}));
     velloid_close();
 }
+
+// Waits until the worker holds the document lock building page p, or has built it; true for the
+// first (the lock was busy when looked at).
+static bool wait_worker_building(int p) {
+    for (int i = 0; i < 20000; i++) {
+        if (!velloid_pdfium_lock(2)) return true;
+        velloid_pdfium_lock(0);
+        {
+            std::lock_guard<std::mutex> cl(cache().cacheLock);
+            if (cache().pages.count(p)) return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+// A close never waits for PDFium: with the lock held elsewhere (as a build stuck inside PDFium
+// holds it) it returns at once, the document reads as closed, and the holder closes the PDFium
+// document when it lets go.
+TEST(PageCache, CloseDoesNotWaitForTheDocumentLock) {
+    std::string path = fixture_write("held.pdf", doc_of(3));
+    ASSERT_EQ(velloid_open(path.c_str()), 3);
+    ASSERT_EQ(velloid_load_page(0), 0);
+    wait_worker_idle(0, 3);
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, closed = false, closedWhileHeld = false;
+    std::thread holder([&] {
+        velloid_pdfium_lock(1);
+        std::unique_lock<std::mutex> lk(m);
+        held = true;
+        cv.notify_all();
+        cv.wait_for(lk, std::chrono::seconds(60), [&] { return closed; });
+        closedWhileHeld = closed;
+        lk.unlock();
+        velloid_pdfium_lock(0);
+    });
+    {
+        std::unique_lock<std::mutex> lk(m);
+        cv.wait(lk, [&] { return held; });
+    }
+    velloid_close();
+    {
+        std::lock_guard<std::mutex> lk(m);
+        closed = true;
+    }
+    cv.notify_all();
+    EXPECT_EQ(velloid_load_page(0), -1);
+    EXPECT_EQ(velloid_prebuild(1), -1);
+    EXPECT_STREQ(velloid_stats(), "");
+    holder.join();
+    EXPECT_TRUE(closedWhileHeld);
+    std::lock_guard<std::recursive_mutex> dl(cache().docLock);
+    EXPECT_EQ(lib().doc, nullptr);
+    EXPECT_FALSE(lib().closePending);
+}
+
+// A build that was under way when its document closed and the next one opened must not enter the
+// next document's cache (its page index means another page there).
+TEST(PageCache, ABuildThatOutlivesItsDocumentStaysOutOfTheNextCache) {
+    std::string paper = std::string(VEMORA_CORPUS_DIR) + "/text_heavy_paper_14p.pdf";
+    std::string small = fixture_write("next.pdf", doc_of(5));
+    int caught = 0;
+    for (int round = 0; round < 6; round++) {
+        ASSERT_EQ(velloid_open(paper.c_str()), 14);
+        ASSERT_EQ(velloid_load_page(0), 0);  // the worker builds page 1 next
+        caught += wait_worker_building(1);
+        velloid_close();
+        ASSERT_EQ(velloid_open(small.c_str()), 5);  // waits for that build
+        EXPECT_TRUE(cached_pages().empty()) << "round " << round;
+        velloid_close();
+    }
+    EXPECT_GT(caught, 0);  // the build was caught under way at least once
+}
