@@ -75,6 +75,22 @@ static int start_thread(void (*body)(void)) {
     }
 }
 
+// Closing the probed document takes PDFium, which the library's worker may hold: the UI thread
+// leaves it to a thread of its own (or does it itself when no thread starts).
+static void discard_probe_later(void) {
+    CpuDoc d = g_open_probe;
+    g_open_probe = CpuDoc{nullptr, nullptr};
+    if (!d.doc && !d.bytes) return;
+    try {
+        std::thread([d]() mutable {
+            zem_lib_thread_enter();
+            cpu_discard(&d);
+        }).detach();
+    } catch (...) {
+        cpu_discard(&d);
+    }
+}
+
 int zemui_pdf_open_start(const char* path) {
     if (!path || !path[0]) return 0;
     size_t len = strlen(path);
@@ -97,7 +113,7 @@ int zemui_pdf_open_poll(void) {
     if (state == OPEN_PROBED) {
         int n = g_open_pages;
         if (n <= 0 || g_open_abandoned) {
-            cpu_discard(&g_open_probe);
+            discard_probe_later();
             g_open_state.store(OPEN_IDLE);
             return g_open_abandoned ? ZEMUI_PDF_OPEN_NONE : 0;
         }
@@ -114,7 +130,7 @@ int zemui_pdf_open_poll(void) {
         }
     } else if (g_open_abandoned) {  // OPEN_LIBRARY_DONE after a close: drop what it opened
         if (g_open_lib_pages > 0) g_vl.close();
-        cpu_discard(&g_open_probe);
+        discard_probe_later();
         g_open_state.store(OPEN_IDLE);
         return ZEMUI_PDF_OPEN_NONE;
     }

@@ -50,6 +50,7 @@ int cpu_probe(const char* path, CpuDoc* out) {
 }
 
 void cpu_discard(CpuDoc* d) {
+    if (!d->doc && !d->bytes) return;  // nothing to close: no wait for the lock
     PdfiumHold hold(1);
     if (d->doc) g_pdfium.CloseDocument((FPDF_DOCUMENT)d->doc);
     free(d->bytes);
