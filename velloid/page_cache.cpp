@@ -49,8 +49,8 @@ BuiltRef cache_get_page(int p, int generation) {
     BuiltRef built = page_build(p);
     if (!built) return nullptr;
     std::lock_guard<std::mutex> cl(c.cacheLock);
-    // The close does not wait for a build: one that outlived its document must not enter the
-    // cache of the next.
+    // The close does not wait for a build: one that outlived its document is dropped now rather
+    // than held in the cache until the next open.
     if (generation != c.generation) return nullptr;
     c.pages[p] = built;
     cache_evict_locked(c);

@@ -290,20 +290,28 @@ TEST(PageCache, CloseDoesNotWaitForTheDocumentLock) {
     EXPECT_FALSE(lib().closePending);
 }
 
-// A build that was under way when its document closed and the next one opened must not enter the
-// next document's cache (its page index means another page there).
-TEST(PageCache, ABuildThatOutlivesItsDocumentStaysOutOfTheNextCache) {
+// A build that was under way when its document closed is dropped when it returns, not kept in
+// the cache until the next open (a hostile page's records can take gigabytes), and the worker
+// closes the PDFium document it was holding up.
+TEST(PageCache, ABuildThatOutlivesItsDocumentIsDropped) {
     std::string paper = std::string(VEMORA_CORPUS_DIR) + "/text_heavy_paper_14p.pdf";
-    std::string small = fixture_write("next.pdf", doc_of(5));
     int caught = 0;
     for (int round = 0; round < 6; round++) {
         ASSERT_EQ(velloid_open(paper.c_str()), 14);
         ASSERT_EQ(velloid_load_page(0), 0);  // the worker builds page 1 next
-        caught += wait_worker_building(1);
+        bool building = wait_worker_building(1);
+        caught += building;
         velloid_close();
-        ASSERT_EQ(velloid_open(small.c_str()), 5);  // waits for that build
+        velloid_pdfium_lock(1);  // the build has returned
         EXPECT_TRUE(cached_pages().empty()) << "round " << round;
-        velloid_close();
+        velloid_pdfium_lock(0);
+        if (building) {
+            // The worker finishes the close after its build; the release above may have done it.
+            for (int i = 0; i < 5000 && lib().closePending; i++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::lock_guard<std::recursive_mutex> dl(cache().docLock);
+            EXPECT_EQ(lib().doc, nullptr) << "round " << round;
+        }
     }
     EXPECT_GT(caught, 0);  // the build was caught under way at least once
 }
