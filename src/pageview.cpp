@@ -117,23 +117,63 @@ void PdfView_load_now(PdfView* v, int page, PdfArea a) {
 }
 
 void PdfView_open(PdfView* v, const char* path, PdfArea a) {
+    (void)a;
     if (!path || !*path) return;
-    int n = zemui_pdf_open(path);
-    if (n <= 0) {
-        printf("pdf: cannot open %s\n", path);
+    std::string keep(path);  // the argument may point into storage the open replaces
+    if (v->opening) {
+        v->next_path = keep;
         return;
     }
-    std::string keep(path);  // the argument may point into storage the open replaces
+    int r = zemui_pdf_open_start(keep.c_str());
+    if (r < 0) {  // a dropped open is still finishing: this one follows it
+        v->next_path = keep;
+        return;
+    }
+    if (r == 0) {
+        printf("pdf: cannot open %s\n", keep.c_str());
+        return;
+    }
+    v->opening = 1;
+    v->opening_path = keep;
+}
+
+// The client's open has ended with n pages: the view switches to the new document, and its first
+// page comes through the same deferred load as any page change.
+static void opened(PdfView* v, int n, PdfArea a) {
     v->page_count = n;
     v->loaded = 0;
     v->pending_page = -1;
+    v->dragging = 0;
     g_pv_zoom.assign(n, 0);
     g_pv_ox.assign(n, 0);
     g_pv_oy.assign(n, 0);
-    v->path = keep;
+    v->path = v->opening_path;
     v->opens++;
-    PdfView_load_now(v, 0, a);
+    PdfView_load_page(v, 0, a);
 }
+
+void PdfView_poll_open(PdfView* v, PdfArea a) {
+    int r = zemui_pdf_open_poll();
+    if (r == ZEMUI_PDF_OPENING) {
+        zemui_invalidate();
+        return;
+    }
+    if (v->opening) {
+        v->opening = 0;
+        if (r > 0)
+            opened(v, r, a);
+        else if (r == 0)
+            printf("pdf: cannot open %s\n", v->opening_path.c_str());
+        v->opening_path.clear();
+    }
+    if (!v->next_path.empty()) {
+        std::string next;
+        next.swap(v->next_path);
+        PdfView_open(v, next.c_str(), a);
+    }
+}
+
+int PdfView_loading(const PdfView* v) { return v->opening || (!v->loaded && v->pending_page >= 0); }
 
 // The chosen file arrives later through zemui_pdf_take_opened, like a dropped one.
 void PdfView_open_dialog(PdfView* v) {
@@ -143,6 +183,9 @@ void PdfView_open_dialog(PdfView* v) {
 
 void PdfView_close(PdfView* v) {
     zemui_pdf_close();
+    v->opening = 0;
+    v->opening_path.clear();
+    v->next_path.clear();
     v->pending_page = -1;
     v->loaded = 0;
     v->page_count = 0;
@@ -155,7 +198,8 @@ void PdfView_close(PdfView* v) {
 }
 
 void PdfView_load_page(PdfView* v, int page, PdfArea a) {
-    if (!v->loaded || page == v->page) {
+    if (v->opening) return;  // the document shown is on its way out
+    if (v->loaded && page == v->page) {
         v->pending_page = -1;
         PdfView_load_now(v, page, a);
         return;
@@ -185,7 +229,7 @@ void PdfView_step_page(PdfView* v, int delta, PdfArea a) {
 }
 
 void PdfView_poll_pending(PdfView* v) {
-    if (v->pending_page < 0) return;
+    if (v->pending_page < 0 || v->opening) return;
     int p = v->pending_page;
     int r = zemui_pdf_prebuild(p);
     if (r > 0) {
@@ -223,7 +267,7 @@ int PdfView_key(PdfView* v, char c, PdfArea a) {
         PdfView_open_dialog(v);
         return 0;
     }
-    if (!v->loaded) return 0;
+    if (v->page_count <= 0) return 0;  // a document whose first page is still building counts
     int at = heading_to(v);
     if (c == 'n' && at + 1 < v->page_count) PdfView_load_page(v, at + 1, a);
     if (c == 'p' && at > 0) PdfView_load_page(v, at - 1, a);
@@ -271,11 +315,12 @@ void PdfView_frame(PdfView* v, PdfArea a) {
         v->started = 1;
         PdfView_open(v, zemui_pdf_startup_path(), a);
     }
-    const char* opened = zemui_pdf_take_opened();
-    if (opened && *opened) {
-        std::string p(opened);
+    const char* taken = zemui_pdf_take_opened();
+    if (taken && *taken) {
+        std::string p(taken);
         PdfView_open(v, p.c_str(), a);
     }
+    PdfView_poll_open(v, a);
     PdfView_script(v, a);
 
     if (!v->keyboard_taken) {
@@ -283,7 +328,7 @@ void PdfView_frame(PdfView* v, PdfArea a) {
         const char* typed = zemui_input_text();
         for (const char* c = typed ? typed : ""; *c; c++)
             if (PdfView_key(v, *c, a)) return;
-        if (v->loaded) PdfView_special_keys(v, a);
+        if (v->page_count > 0) PdfView_special_keys(v, a);
     }
     if (!v->loaded) return;
 

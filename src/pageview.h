@@ -31,6 +31,9 @@ struct PdfView {
     PdfArea pending_area;
     int keyboard_taken;
     int opens;
+    unsigned char opening;  // 1 while the client opens `opening_path` on its thread
+    std::string opening_path;
+    std::string next_path;  // asked for while another open ran: opened after it
 };
 
 extern PdfView pv;
@@ -40,7 +43,13 @@ extern std::vector<long long> g_pv_ox, g_pv_oy;
 const int PV_MAX_ZOOM = 200000;
 
 void PdfView_init(PdfView* v);
+// Starts opening the document (the client works on a thread of its own; the shown page stays
+// until the new document has been read, then nothing shows until its first page is built);
+// PdfView_poll_open finishes it, once a frame.
 void PdfView_open(PdfView* v, const char* path, PdfArea a);
+void PdfView_poll_open(PdfView* v, PdfArea a);
+// 1 while a document is being opened or its first page is being built: nothing shows yet.
+int PdfView_loading(const PdfView* v);
 void PdfView_open_dialog(PdfView* v);
 void PdfView_close(PdfView* v);
 void PdfView_load_page(PdfView* v, int page, PdfArea a);

@@ -47,6 +47,11 @@ void PdfView_bench(PdfView* v, PdfArea a) {
 }
 
 void PdfView_script(PdfView* v, PdfArea a) {
+    // The scripts count frames from the first page shown, however long its build takes.
+    if (PdfView_loading(v)) {
+        PdfView_poll_pending(v);
+        return;
+    }
     int f = v->frames;
     if (getenv("VEMORA_PAGE") && f == 1 && v->loaded) PdfView_load_now(v, atoi(getenv("VEMORA_PAGE")), a);
     if (getenv("VEMORA_SHOT") && !getenv("VEMORA_ZOOM") && f == 20) PdfView_fit(v, a);

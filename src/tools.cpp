@@ -776,6 +776,9 @@ static void tools_dump(const char* path) {
     snprintf(line, sizeof line, "view %d %d %lld %lld\nsel %d\ntool %d\nxh %d %d %d %d\n", pv.page, pv.zoom,
              pv.origin_x, pv.origin_y, g_sel, g_core.tool, g_xh_on, g_xh_px, g_xh_py, g_xh_snap);
     t += line;
+    snprintf(line, sizeof line, "doc %d %d %d %d %d\n", pv.page_count, pv.loaded, pv.pending_page, pv.opening,
+             pv.opens);
+    t += line;
     snprintf(line, sizeof line, "area %d %d %d %d\nscale %d %d %d\ncopied %d %d\n", g_ta_x, g_ta_y, g_ta_w,
              g_ta_h, g_core.scale, g_unit, g_cal_state, g_copied, g_copied_what);
     t += line;

@@ -77,9 +77,31 @@ int lib_read_file(const char* path, std::vector<uint8_t>& out) {
     return 0;
 }
 
+void lib_close_document_locked() {
+    LibState& L = lib();
+    L.closePending = false;
+    L.scratch.clear();
+    L.images.clear();
+    if (L.doc) FPDF_CloseDocument(L.doc);
+    L.doc = nullptr;
+    std::vector<uint8_t>().swap(L.fileBytes);
+}
+
+void lib_finish_close(bool wait) {
+    if (!lib().closePending) return;
+    std::unique_lock<std::recursive_mutex> dl(cache().docLock, std::defer_lock);
+    if (wait)
+        dl.lock();
+    else if (!dl.try_lock())
+        return;
+    if (lib().closePending) lib_close_document_locked();
+}
+
+// The client never waits here for a page build that PDFium holds up (some drawings keep it busy
+// for tens of seconds): the cache and the current page go at once, and the PDFium document is
+// closed by whoever holds the document lock next (the worker as soon as its build returns).
 VELLOID_API void velloid_close(void) {
     PageCache& c = cache();
-    std::lock_guard<std::recursive_mutex> dl(c.docLock);
     {
         std::lock_guard<std::mutex> cl(c.cacheLock);
         c.pages.clear();
@@ -90,12 +112,10 @@ VELLOID_API void velloid_close(void) {
     }
     LibState& L = lib();
     L.cur.reset();
-    L.scratch.clear();
-    L.images.clear();
-    if (L.doc) FPDF_CloseDocument(L.doc);
-    L.doc = nullptr;
-    std::vector<uint8_t>().swap(L.fileBytes);
     L.pageCount = 0;
+    // Set before trying the lock: a holder that lets go after this point sees it.
+    L.closePending = true;
+    lib_finish_close(false);
 }
 
 static int open_document(const char* path) {
@@ -103,6 +123,7 @@ static int open_document(const char* path) {
     velloid_close();
     PageCache& c = cache();
     std::lock_guard<std::recursive_mutex> dl(c.docLock);
+    lib_close_document_locked();  // the previous one, when a build held the lock at the close
     LibState& L = lib();
     if (!path) {
         fprintf(stderr, "[velloid] cannot open %s (pdfium error %lu)\n", "(null)", 0ul);
@@ -123,6 +144,19 @@ static int open_document(const char* path) {
     int n = FPDF_GetPageCount(L.doc);
     L.pageCount = n > 0 ? n : 0;
     return L.pageCount;
+}
+
+VELLOID_API int velloid_pdfium_lock(int mode) {
+    std::recursive_mutex& m = cache().docLock;
+    if (mode == 1) {
+        m.lock();
+        return 1;
+    }
+    if (mode == 2) return m.try_lock() ? 1 : 0;
+    if (mode != 0) return 0;
+    m.unlock();
+    lib_finish_close(false);
+    return 1;
 }
 
 VELLOID_API int velloid_open(const char* path) {

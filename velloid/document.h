@@ -10,5 +10,10 @@
 int lib_read_file(const char* path, std::vector<uint8_t>& out);
 // Initialises PDFium once a process (takes the document lock).
 void lib_init_pdfium();
+// Closes the PDFium document, its bytes, the build scratch and the images. Document lock held.
+void lib_close_document_locked();
+// Finishes a close that found the document lock held, waiting for the lock when wait is true,
+// else only when the lock is free. Takes the document lock.
+void lib_finish_close(bool wait);
 
 #endif

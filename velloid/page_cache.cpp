@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "document.h"
 #include "guard.h"
 #include "page_build.h"
 #include "page_cache.h"
@@ -48,6 +49,9 @@ BuiltRef cache_get_page(int p, int generation) {
     BuiltRef built = page_build(p);
     if (!built) return nullptr;
     std::lock_guard<std::mutex> cl(c.cacheLock);
+    // The close does not wait for a build: one that outlived its document is dropped now rather
+    // than held in the cache until the next open.
+    if (generation != c.generation) return nullptr;
     c.pages[p] = built;
     cache_evict_locked(c);
     return built;
@@ -66,6 +70,7 @@ static void worker_main() {
         }
         BuiltRef r =
             velloid_guard("background page build", BuiltRef(), [&] { return cache_get_page(p, gen); });
+        lib_finish_close(true);  // the client closed the document while this build ran
         std::lock_guard<std::mutex> cl(c.cacheLock);
         if (!r && gen == c.generation) c.failedMarker = p;
     }
@@ -85,9 +90,9 @@ void cache_start_worker_locked() {
 static int load_page(int p) {
     LibState& L = lib();
     PageCache& c = cache();
-    // The document and page count change only in open and close, on this same thread: reading
-    // them without the document lock keeps a cached load from waiting for a worker build.
-    if (!L.doc || p < 0 || p >= L.pageCount) return -1;
+    // The page count changes only in open and close, on the client's side: reading it without
+    // the document lock keeps a cached load from waiting for a worker build.
+    if (p < 0 || p >= L.pageCount) return -1;
     int gen, count = L.pageCount;
     {
         std::lock_guard<std::mutex> cl(c.cacheLock);
@@ -109,7 +114,7 @@ static int load_page(int p) {
 static int prebuild(int p) {
     LibState& L = lib();
     PageCache& c = cache();
-    if (!L.doc || p < 0 || p >= L.pageCount) return -1;
+    if (p < 0 || p >= L.pageCount) return -1;
     std::lock_guard<std::mutex> cl(c.cacheLock);
     if (c.pages.count(p)) {
         c.prebuildMarker = -1;

@@ -3,9 +3,10 @@
 //
 // Threads: the client's thread calls every export; the worker and the band-job threads build.
 // The document lock (recursive) serialises every PDFium call and every page build, so the build
-// scratch is only touched under it. The cache lock guards the cache fields and is always taken
-// after the document lock. Everything here is allocated once and never freed: the detached
-// worker may still run while static destructors do.
+// scratch is only touched under it; a client that calls PDFium itself takes it too
+// (velloid_pdfium_lock). The cache lock guards the cache fields and is always taken after the
+// document lock. Everything here is allocated once and never freed: the detached worker may
+// still run while static destructors do.
 #ifndef VELLOID_STATE_H
 #define VELLOID_STATE_H
 
@@ -63,9 +64,14 @@ struct VelloidPage {
 
 struct LibState {
     bool pdfiumReady = false;
+    // The PDFium document, its bytes, the scratch and the images belong to the document lock.
     FPDF_DOCUMENT doc = nullptr;
     std::vector<uint8_t> fileBytes;  // the document is opened from memory: keep them alive
+    // The client's view of the document: 0 once closed, even while the PDFium document still
+    // waits for a build to let go of the lock (closePending). Client thread only.
     int pageCount = 0;
+    // Set by a close that found the document lock held: the next holder closes the document.
+    std::atomic<bool> closePending{false};
     // Only the page build and document open/close touch it; the stages receive it as a parameter.
     BuildScratch scratch;
     DocImages images;  // rendered images of the document, shared between its pages

@@ -8,9 +8,7 @@
 #include "render_guard.h"
 #include "state.h"
 
-VELLOID_API int velloid_thumbnail(const char* path, int maxDim, uint8_t** pixels, int* width, int* height) {
-    if (!path || !pixels || !width || !height || maxDim < 8) return -1;
-    *pixels = nullptr;
+static int thumbnail_locked(const char* path, int maxDim, uint8_t** pixels, int* width, int* height) {
     std::lock_guard<std::recursive_mutex> dl(cache().docLock);
     lib_init_pdfium();
     std::vector<uint8_t> bytes;
@@ -51,3 +49,11 @@ VELLOID_API int velloid_thumbnail(const char* path, int maxDim, uint8_t** pixels
 }
 
 VELLOID_API void velloid_free(void* p) { free(p); }
+
+VELLOID_API int velloid_thumbnail(const char* path, int maxDim, uint8_t** pixels, int* width, int* height) {
+    if (!path || !pixels || !width || !height || maxDim < 8) return -1;
+    *pixels = nullptr;
+    int rc = thumbnail_locked(path, maxDim, pixels, width, height);
+    lib_finish_close(true);  // a close that came while this held the lock
+    return rc;
+}

@@ -15,7 +15,14 @@
 // Result rule: integer results are 0 on success and negative on failure unless a function says
 // otherwise; accessors answer their empty value (null, 0) when there is no current page.
 // Pointers returned by accessors stay valid until the next successful velloid_load_page or
-// velloid_close, or while the page is retained. Call everything from one thread.
+// velloid_close, or while the page is retained. Call everything from one thread at a time (a
+// program may open on a thread of its own and hand over once the open returns);
+// velloid_thumbnail and velloid_pdfium_lock may be called from any thread.
+//
+// Waiting: PDFium can spend tens of seconds inside one page of a hostile drawing. Only
+// velloid_open, velloid_load_page of a page not yet built, velloid_thumbnail and
+// velloid_pdfium_lock(1) wait for a build in progress; velloid_close, velloid_prebuild and loads
+// of built pages never do.
 #ifndef VELLOID_H
 #define VELLOID_H
 
@@ -68,7 +75,8 @@ typedef struct VelloidPage VelloidPage;  // a retained page
 // Closes any open document first, even when this open fails. The page count (0 or more), or -1
 // when the path is null or the file cannot be read or parsed.
 VELLOID_API int velloid_open(const char* path);
-// Drops the document, its cached pages and the current page; harmless when nothing is open.
+// Drops the document, its cached pages and the current page; harmless when nothing is open. Never
+// waits: while a build holds PDFium the document is closed as soon as that build returns.
 VELLOID_API void velloid_close(void);
 // Makes page (0-based) the current page, building it unless cached. 0 on success; -1 without a
 // document or for a page out of range; -2 when the page cannot be built (also when its size is
@@ -136,6 +144,12 @@ VELLOID_API void velloid_page_release(VelloidPage* page);
 VELLOID_API int velloid_thumbnail(const char* path, int max_dim, uint8_t** pixels, int* width, int* height);
 // Frees what velloid_thumbnail returned; null is ignored.
 VELLOID_API void velloid_free(void* p);
+// PDFium is not thread-safe: a program that calls it beside the library (the same PDFium in the
+// process) holds this lock for every such call. mode 1 takes it, waiting for a build in progress;
+// 2 takes it only when it is free; 0 releases one take (only after 1 or a successful 2). The lock
+// is recursive, per thread. 1 when taken or released, 0 when mode 2 found it busy or the mode is
+// unknown.
+VELLOID_API int velloid_pdfium_lock(int mode);
 
 #ifdef __cplusplus
 static_assert(sizeof(VelloidInst) == 80, "VelloidInst layout");

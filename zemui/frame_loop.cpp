@@ -58,6 +58,12 @@ int zem_logical_from_px(int px) { return (int)lroundf((float)px / zem_scale()); 
 int zemui_view_width(void) { return zem_logical_from_px(g_view_w); }
 int zemui_view_height(void) { return zem_logical_from_px(g_view_h); }
 
+// ZEMUI_TRACE_FRAMES=1: every frame goes to the trace log, not only the slow ones.
+static int trace_every_frame(void) {
+    const char* v = getenv("ZEMUI_TRACE_FRAMES");
+    return v && v[0] == '1';
+}
+
 // [SECTION] One frame ---------------------------------------------------------------------------
 
 static void push_window_rings(void) {
@@ -96,10 +102,15 @@ void zem_render_frame(void) {
     int64_t t3 = zemui_now_us();
     g_in_frame = 0;
     g_frame_no++;
-    if ((t2 - t0) / 1000 > SLOW_FRAME_MS || g_frame_no <= 5)
-        zem_tlog("frame#%d on_draw=%lums atlas+flush=%lums present=%lums", (int)g_frame_no,
+    // gap: from the previous frame's start, what a user sees as the frame time.
+    static int64_t prev_t0;
+    static int every = trace_every_frame();
+    int64_t gap = prev_t0 ? t0 - prev_t0 : 0;
+    prev_t0 = t0;
+    if ((t2 - t0) / 1000 > SLOW_FRAME_MS || g_frame_no <= 5 || every)
+        zem_tlog("frame#%d on_draw=%lums atlas+flush=%lums present=%lums gap=%lums", (int)g_frame_no,
                  (unsigned long)((t1 - t0) / 1000), (unsigned long)((t2 - t1) / 1000),
-                 (unsigned long)((t3 - t2) / 1000));
+                 (unsigned long)((t3 - t2) / 1000), (unsigned long)(gap / 1000));
 }
 
 // The default framebuffer follows the window by itself; only the recorded size changes.

@@ -17,6 +17,28 @@ enum { PDF_DIR_MAX = 1023 };
 static int g_bind_result = -1;  // -1 not tried, 0 failed, 1 bound
 static char g_prog_dir[PDF_DIR_MAX + 1];
 
+// [SECTION] PDFium lock ---------------------------------------------------------------------------
+
+PdfiumHold::PdfiumHold(int wait) : held(0), lib_lock(nullptr) {
+    if (wait)
+        g_pdf_cs.lock();
+    else if (!g_pdf_cs.try_lock())
+        return;
+    int (*lib)(int) = g_slug_ok ? g_vl.pdfium_lock : nullptr;
+    if (lib && !lib(wait ? 1 : 2)) {
+        g_pdf_cs.unlock();
+        return;
+    }
+    lib_lock = lib;
+    held = 1;
+}
+
+PdfiumHold::~PdfiumHold() {
+    if (!held) return;
+    if (lib_lock) lib_lock(0);
+    g_pdf_cs.unlock();
+}
+
 // [SECTION] Binding -----------------------------------------------------------------------------
 
 // The folder of /proc/self/exe; 0 when the path is empty or longer than PDF_DIR_MAX.
@@ -117,6 +139,7 @@ int pdfw_bind_library(const char* dir) {
     resolve(lib, &f.set_line_mode, "velloid_set_line_mode");
     resolve(lib, &f.lines, "velloid_lines");
     resolve(lib, &f.line_groups, "velloid_line_groups");
+    resolve(lib, &f.pdfium_lock, "velloid_pdfium_lock");
     g_vl = f;
     g_slug_ok = 1;
     return 1;

@@ -4,11 +4,13 @@
 #include "pdf_internal.h"
 #include "pdf_vector.h"
 #include "render_internal.h"
+#include "zem.h"
 
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <thread>
 
 int g_use_slug;
 
@@ -31,37 +33,134 @@ static void slug_close(void) {
     g_use_slug = 0;
 }
 
-int zemui_pdf_open(const char* path) {
-    if (!path || !path[0] || !pdfw_init()) return 0;
-    size_t len = strlen(path);
-    if (len > PDF_DOC_PATH_MAX) return 0;
-    // The new document is opened beside the current one first: a broken, password-protected or
-    // empty file leaves what the user was looking at in place.
-    CpuDoc next;
-    int n = cpu_probe(path, &next);
-    if (n <= 0) {
-        cpu_discard(&next);
+// [SECTION] Opening on a thread ------------------------------------------------------------------
+//
+// Opening waits for PDFium, which a page build of the previous document may hold for tens of
+// seconds, so it runs on a thread of its own while the frames go on. Two steps, the UI thread in
+// between: the probe reads and parses the new file beside the current document (a file that
+// cannot be opened leaves that document in place); then the UI thread closes the current
+// document, which never waits, and the library opens the new one on the thread again. The UI
+// thread makes no library call while that second step runs: nothing is open on its side.
+
+enum { OPEN_IDLE, OPEN_PROBING, OPEN_PROBED, OPEN_LIBRARY, OPEN_LIBRARY_DONE };
+
+static std::atomic<int> g_open_state{OPEN_IDLE};
+static char g_open_path[PDF_DOC_PATH_MAX + 1];
+static CpuDoc g_open_probe;  // written by the thread before it publishes the next state
+static int g_open_pages, g_open_lib_pages;
+static int g_open_abandoned;  // UI thread: zemui_pdf_close came while the open ran
+
+static void open_probe_thread(void) {
+    zem_lib_thread_enter();
+    g_open_pages = cpu_probe(g_open_path, &g_open_probe);
+    g_open_state.store(OPEN_PROBED);
+    zemui_invalidate();
+}
+
+static void open_library_thread(void) {
+    zem_lib_thread_enter();
+    g_open_lib_pages = g_vl.open(g_open_path);
+    // Beside the library's own document the probe is not needed.
+    if (g_open_lib_pages > 0) cpu_discard(&g_open_probe);
+    g_open_state.store(OPEN_LIBRARY_DONE);
+    zemui_invalidate();
+}
+
+static int start_thread(void (*body)(void)) {
+    try {
+        std::thread(body).detach();
+        return 1;
+    } catch (...) {
         return 0;
     }
-    slug_close();
-    cpu_close();
-    memcpy(g_doc_path, path, len + 1);
-    if (g_slug_ok) {
-        if (g_vl.set_line_mode)
-            g_vl.set_line_mode(g_vl.lines && g_vl.line_groups && !pdfw_env_starts("ZEMUI_PDF_LINES", '0'));
-        int m = g_vl.open(path);
-        if (m > 0) {
-            g_use_slug = 1;
-            cpu_discard(&next);
-            return m;
-        }
-        fprintf(stderr, "pdf: GPU back end could not open the file, using CPU\n");
+}
+
+// Closing the probed document takes PDFium, which the library's worker may hold: the UI thread
+// leaves it to a thread of its own (or does it itself when no thread starts).
+static void discard_probe_later(void) {
+    CpuDoc d = g_open_probe;
+    g_open_probe = CpuDoc{nullptr, nullptr};
+    if (!d.doc && !d.bytes) return;
+    try {
+        std::thread([d]() mutable {
+            zem_lib_thread_enter();
+            cpu_discard(&d);
+        }).detach();
+    } catch (...) {
+        cpu_discard(&d);
     }
-    cpu_adopt(&next);
+}
+
+int zemui_pdf_open_start(const char* path) {
+    if (!path || !path[0]) return 0;
+    size_t len = strlen(path);
+    if (len > PDF_DOC_PATH_MAX || !pdfw_init()) return 0;
+    if (g_open_state.load() != OPEN_IDLE) return -1;
+    memcpy(g_open_path, path, len + 1);
+    g_open_abandoned = 0;
+    g_open_state.store(OPEN_PROBING);
+    if (!start_thread(open_probe_thread)) {
+        g_open_state.store(OPEN_IDLE);
+        return 0;
+    }
+    return 1;
+}
+
+int zemui_pdf_open_poll(void) {
+    int state = g_open_state.load();
+    if (state == OPEN_IDLE) return ZEMUI_PDF_OPEN_NONE;
+    if (state == OPEN_PROBING || state == OPEN_LIBRARY) return ZEMUI_PDF_OPENING;
+    if (state == OPEN_PROBED) {
+        int n = g_open_pages;
+        if (n <= 0 || g_open_abandoned) {
+            discard_probe_later();
+            g_open_state.store(OPEN_IDLE);
+            return g_open_abandoned ? ZEMUI_PDF_OPEN_NONE : 0;
+        }
+        slug_close();
+        cpu_close();
+        memcpy(g_doc_path, g_open_path, strlen(g_open_path) + 1);
+        if (g_slug_ok) {
+            if (g_vl.set_line_mode)
+                g_vl.set_line_mode(g_vl.lines && g_vl.line_groups &&
+                                   !pdfw_env_starts("ZEMUI_PDF_LINES", '0'));
+            g_open_state.store(OPEN_LIBRARY);
+            if (start_thread(open_library_thread)) return ZEMUI_PDF_OPENING;
+            g_open_lib_pages = 0;
+        }
+    } else if (g_open_abandoned) {  // OPEN_LIBRARY_DONE after a close: drop what it opened
+        if (g_open_lib_pages > 0) g_vl.close();
+        discard_probe_later();
+        g_open_state.store(OPEN_IDLE);
+        return ZEMUI_PDF_OPEN_NONE;
+    }
+    g_open_state.store(OPEN_IDLE);
+    if (g_slug_ok && g_open_lib_pages > 0) {
+        g_use_slug = 1;
+        return g_open_lib_pages;
+    }
+    if (g_slug_ok) fprintf(stderr, "pdf: GPU back end could not open the file, using CPU\n");
+    int n = g_open_pages;
+    cpu_adopt(&g_open_probe);
     return n;
 }
 
+int zemui_pdf_open(const char* path) {
+    int r = zemui_pdf_open_start(path);
+    while (r < 0) {  // an open that was dropped by a close is still finishing
+        while (zemui_pdf_open_poll() == ZEMUI_PDF_OPENING) zem_sleep_us(1000);
+        r = zemui_pdf_open_start(path);
+    }
+    if (!r) return 0;
+    for (;;) {
+        int n = zemui_pdf_open_poll();
+        if (n != ZEMUI_PDF_OPENING) return n > 0 ? n : 0;
+        zem_sleep_us(1000);
+    }
+}
+
 void zemui_pdf_close(void) {
+    if (g_open_state.load() != OPEN_IDLE) g_open_abandoned = 1;
     slug_close();
     cpu_close();
 }

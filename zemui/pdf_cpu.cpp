@@ -39,7 +39,7 @@ int cpu_probe(const char* path, CpuDoc* out) {
         fprintf(stderr, "pdf: cannot read %s\n", path);
         return 0;
     }
-    std::lock_guard<std::recursive_mutex> hold(g_pdf_cs);
+    PdfiumHold hold(1);
     FPDF_DOCUMENT doc = g_pdfium.LoadMemDocument(bytes, (int)size, nullptr);
     if (!doc) {
         free(bytes);
@@ -50,7 +50,8 @@ int cpu_probe(const char* path, CpuDoc* out) {
 }
 
 void cpu_discard(CpuDoc* d) {
-    std::lock_guard<std::recursive_mutex> hold(g_pdf_cs);
+    if (!d->doc && !d->bytes) return;  // nothing to close: no wait for the lock
+    PdfiumHold hold(1);
     if (d->doc) g_pdfium.CloseDocument((FPDF_DOCUMENT)d->doc);
     free(d->bytes);
     *d = CpuDoc{nullptr, nullptr};
@@ -73,7 +74,13 @@ int cpu_open(const char* path) {
 }
 
 void cpu_close(void) {
-    std::lock_guard<std::recursive_mutex> hold(g_pdf_cs);
+    // Nothing open (the library serves the document): no wait for a lock its worker may hold.
+    if (!g_doc && !g_page) {
+        g_gen.fetch_add(1);
+        snap_drop();
+        return;
+    }
+    PdfiumHold hold(1);
     g_gen.fetch_add(1);
     snap_drop();
     if (g_page) g_pdfium.ClosePage(g_page);
@@ -112,7 +119,7 @@ static void guard_page(FPDF_PAGE p) {
 
 int cpu_load_page(int page) {
     if (!g_doc) return 1;
-    std::lock_guard<std::recursive_mutex> hold(g_pdf_cs);
+    PdfiumHold hold(1);
     FPDF_PAGE p = g_pdfium.LoadPage(g_doc, page);
     if (!p) return 2;
     guard_page(p);
@@ -174,8 +181,9 @@ static void snap_build(void) {
 }
 
 int cpu_snap(int x, int y, int r, int* out_x, int* out_y) {
-    std::lock_guard<std::recursive_mutex> hold(g_pdf_cs);
-    if (!g_page) return 0;
+    // Asked every frame the pointer moves: no snapping rather than a frame that waits for PDFium.
+    PdfiumHold hold(0);
+    if (!hold.held || !g_page) return 0;
     if (!g_snap_built) snap_build();
     float qx = (float)x / 1000.0f, qy = (float)y / 1000.0f, qr = (float)r / 1000.0f;
     float best = qr * qr, bx = 0, by = 0;
@@ -200,9 +208,10 @@ int cpu_snap(int x, int y, int r, int* out_x, int* out_y) {
 // [SECTION] Tile rendering ----------------------------------------------------------------------
 
 int pdfw_render_rects(uint8_t* buffer, int stride, int x, int y, int page_w, int page_h, int generation,
-                      const int (*rects)[4], int count) {
+                      const int (*rects)[4], int count, int wait) {
     zem_lib_thread_enter();
-    std::lock_guard<std::recursive_mutex> hold(g_pdf_cs);
+    PdfiumHold hold(wait);
+    if (!hold.held) return -1;
     if (!g_page || generation != g_gen.load() || !buffer) return 0;
     for (int i = 0; i < count; i++) {
         int rx = rects[i][0], ry = rects[i][1], rw = rects[i][2], rh = rects[i][3];
@@ -218,7 +227,7 @@ int pdfw_render_rects(uint8_t* buffer, int stride, int x, int y, int page_w, int
 }
 
 int pdfw_render(uint8_t* buffer, int stride, int x, int y, int w, int h, int page_w, int page_h,
-                int generation) {
+                int generation, int wait) {
     const int rect[1][4] = {{0, 0, w, h}};
-    return pdfw_render_rects(buffer, stride, x, y, page_w, page_h, generation, rect, 1);
+    return pdfw_render_rects(buffer, stride, x, y, page_w, page_h, generation, rect, 1, wait);
 }

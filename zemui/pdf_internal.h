@@ -89,13 +89,29 @@ struct VelloidFns {
     decltype(&velloid_set_line_mode) set_line_mode;
     decltype(&velloid_lines) lines;
     decltype(&velloid_line_groups) line_groups;
+    decltype(&velloid_pdfium_lock) pdfium_lock;
 };
 
 // [SECTION] Client state ------------------------------------------------------------------------
 
-// Guards every PDFium call of the client, the fallback document and page and the snap list.
-// Allocated once and never freed: job and thumbnail threads may still hold it at exit.
+// Guards the binding, the fallback document and page and the snap list; with the library's lock
+// (PdfiumHold) every PDFium call of the client. Allocated once and never freed: job and
+// thumbnail threads may still hold it at exit.
 extern std::recursive_mutex& g_pdf_cs;
+
+// One PDFium serves the client and the library, and PDFium is not thread-safe: a client call
+// holds g_pdf_cs and then the library's document lock (velloid_pdfium_lock, when the bound
+// library has it), the order every thread keeps. The library's worker may hold that lock for
+// tens of seconds inside one page, so the UI thread only tries (wait 0) and does without PDFium
+// for that frame when it is busy.
+struct PdfiumHold {
+    explicit PdfiumHold(int wait);
+    ~PdfiumHold();
+    PdfiumHold(const PdfiumHold&) = delete;
+    PdfiumHold& operator=(const PdfiumHold&) = delete;
+    int held;
+    int (*lib_lock)(int);  // the library's lock this hold took, or null
+};
 extern PdfiumFns g_pdfium;
 extern VelloidFns g_vl;
 extern int g_slug_ok;   // the library is loaded with every required export
@@ -212,12 +228,13 @@ float pdfw_page_h(void);
 // Renders the fallback page into a BGRA buffer of `stride` pixels a row. (x, y) is the page's
 // top-left corner in buffer pixels (minus the buffer's page-pixel origin), rectangles are in
 // buffer pixels and must lie inside it; the page is page_w x page_h pixels. 1 when every
-// rectangle was rendered; 0 without a fallback page or when `generation` is no longer current.
+// rectangle was rendered; 0 without a fallback page or when `generation` is no longer current;
+// -1 when wait is 0 and PDFium is busy on another thread.
 int pdfw_render_rects(uint8_t* buffer, int stride, int x, int y, int page_w, int page_h, int generation,
-                      const int (*rects)[4], int count);
+                      const int (*rects)[4], int count, int wait);
 // One rectangle covering a w x h buffer.
 int pdfw_render(uint8_t* buffer, int stride, int x, int y, int w, int h, int page_w, int page_h,
-                int generation);
+                int generation, int wait);
 
 // [SECTION] Fallback tiles (pdf_tiles.cpp) ------------------------------------------------------
 
@@ -244,8 +261,9 @@ PdfJob pdf_plan_job(const PdfTileCache* c, int usable, ZemRect visible, int pw, 
 // The job body: overlap copy from `front` (the previous rectangle's pixels) into `back`, then the
 // remaining strips rendered. 1 success.
 int pdf_job_run(const PdfJob* job, const uint8_t* front, uint8_t* back);
-// The fallback page in the placed view: renders what the view needs (synchronously when nothing
-// usable is cached, else on the job thread) and draws the cached bitmap.
+// The fallback page in the placed view: renders what the view needs (in the frame when nothing
+// usable is cached and PDFium is free at once, else on the job thread) and draws the cached
+// bitmap; until the first render arrives the page shows only its paper.
 void tiles_draw_page(const PdfPlace* p);
 
 // [SECTION] Start-up path (pdf_dialog.cpp) ------------------------------------------------------

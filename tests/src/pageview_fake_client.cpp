@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pageview_fake_client.h"
+#include "zemui_pdf.h"
 
 FakeClient g_fake;
 
@@ -10,7 +11,27 @@ extern "C" {
 int zemui_pdf_open(const char* path) {
     return g_fake.openResult < 0 ? 0 : (g_fake.opened = path, g_fake.openResult);
 }
-void zemui_pdf_close(void) { g_fake.closes++; }
+int zemui_pdf_open_start(const char* path) {
+    if (g_fake.openResult < 0) return 0;
+    if (g_fake.openRunning) return -1;
+    g_fake.starts.push_back(path);
+    g_fake.openRunning = 1;
+    return 1;
+}
+int zemui_pdf_open_poll(void) {
+    if (!g_fake.openRunning) return ZEMUI_PDF_OPEN_NONE;
+    if (g_fake.openPolls > 0) {
+        g_fake.openPolls--;
+        return ZEMUI_PDF_OPENING;
+    }
+    g_fake.openRunning = 0;
+    g_fake.opened = g_fake.starts.back();
+    return g_fake.openResult;
+}
+void zemui_pdf_close(void) {
+    g_fake.closes++;
+    g_fake.openRunning = 0;
+}
 int zemui_pdf_load_page(int page) {
     g_fake.loads.push_back(page);
     return g_fake.loadResult;

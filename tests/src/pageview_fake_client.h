@@ -6,7 +6,10 @@
 #include <vector>
 
 struct FakeClient {
-    int openResult = 3;
+    int openResult = 3;  // page count an open ends with; below 0 the start is refused
+    int openPolls = 0;   // polls that answer "still opening" before the open ends
+    int openRunning = 0;
+    std::vector<std::string> starts;  // every open started
     int loadResult = 0;
     int prebuildResult = 0;
     int pageW = 612000, pageH = 792000;  // Letter, thousandths of a point

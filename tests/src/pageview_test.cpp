@@ -14,6 +14,7 @@ static void open_letter(int pages = 3) {
     PdfView_init(&pv);
     pv.started = 1;  // no start-up document in tests
     PdfView_open(&pv, "plan.pdf", AREA);
+    PdfView_poll_open(&pv, AREA);
 }
 
 TEST(PageView, FitAndZoomLimits) {
@@ -144,12 +145,69 @@ TEST(PageView, ALostDocumentClosesTheView) {
 }
 
 TEST(PageView, FailedOpenKeepsTheCurrentDocument) {
-    open_letter(2);
-    g_fake.openResult = -1;
-    PdfView_open(&pv, "missing.pdf", AREA);
-    EXPECT_EQ(pv.path, "plan.pdf");
-    EXPECT_EQ(pv.page_count, 2);
+    for (int refused : {1, 0}) {  // refused at the start, or failing on the client's thread
+        open_letter(2);
+        g_fake.openResult = refused ? -1 : 0;
+        PdfView_open(&pv, "missing.pdf", AREA);
+        PdfView_poll_open(&pv, AREA);
+        EXPECT_EQ(pv.path, "plan.pdf");
+        EXPECT_EQ(pv.page_count, 2);
+        EXPECT_EQ(pv.loaded, 1);
+        EXPECT_EQ(pv.opens, 1);
+    }
+}
+
+// Opening never waits on the client: the open and then the first page's build are polled frame by
+// frame like any page change, the frames go on, and the keys that page or close still work.
+TEST(PageView, OpeningAndTheFirstPageArePolledFrameByFrame) {
+    g_fake = FakeClient();
+    PdfView_init(&pv);
+    pv.started = 1;
+    g_fake.openResult = 4;
+    g_fake.openPolls = 2;
+    g_fake.prebuildResult = 1;  // the first page is building
+    PdfView_open(&pv, "slow.pdf", AREA);
+    for (int frame = 0; frame < 5; frame++) PdfView_frame(&pv, AREA);
     EXPECT_EQ(pv.opens, 1);
+    EXPECT_EQ(pv.page_count, 4);
+    EXPECT_EQ(pv.loaded, 0);
+    EXPECT_EQ(pv.pending_page, 0);
+    EXPECT_TRUE(g_fake.loads.empty());  // nothing was loaded without the client saying it is ready
+    EXPECT_EQ(PdfView_loading(&pv), 1);
+    EXPECT_EQ(pv.frames, 0);  // scripts count from the first page shown
+    g_fake.typed = "n";       // paging ahead while the first page builds
+    PdfView_frame(&pv, AREA);
+    EXPECT_EQ(pv.pending_page, 1);
+    g_fake.typed = "";
+    g_fake.prebuildResult = 0;
+    PdfView_frame(&pv, AREA);
+    EXPECT_EQ(g_fake.loads, std::vector<int>{1});
+    EXPECT_EQ(pv.loaded, 1);
+    EXPECT_EQ(pv.page, 1);
+    EXPECT_EQ(PdfView_loading(&pv), 0);
+
+    // A close while the next document opens drops that open; a second open asked for meanwhile
+    // follows the first.
+    g_fake.openPolls = 3;
+    g_fake.prebuildResult = 1;
+    PdfView_open(&pv, "second.pdf", AREA);
+    PdfView_open(&pv, "third.pdf", AREA);
+    PdfView_frame(&pv, AREA);
+    EXPECT_EQ(pv.opening, 1);
+    EXPECT_EQ(pv.path, "slow.pdf");  // still the one shown
+    for (int frame = 0; frame < 3; frame++) PdfView_frame(&pv, AREA);
+    EXPECT_EQ(pv.path, "second.pdf");
+    EXPECT_EQ(g_fake.starts, (std::vector<std::string>{"slow.pdf", "second.pdf", "third.pdf"}));
+    g_fake.openPolls = 5;
+    g_fake.typed = "h";  // the first page of "second" is still building; third is opening
+    PdfView_frame(&pv, AREA);
+    EXPECT_EQ(pv.page_count, 0);
+    EXPECT_EQ(pv.opening, 0);
+    EXPECT_EQ(g_fake.openRunning, 0);
+    g_fake.typed = "";
+    for (int frame = 0; frame < 5; frame++) PdfView_frame(&pv, AREA);
+    EXPECT_EQ(pv.path, "");  // the dropped open never shows
+    EXPECT_EQ(pv.opens, 2);
 }
 
 TEST(PageView, KeysThatPageAndZoom) {

@@ -233,3 +233,85 @@ TEST(PageCache, CloseWhileTheWorkerBuilds) {
     EXPECT_EQ(cached_pages(), (std::set<int>{3, 4}));
     velloid_close();
 }
+
+// Waits until the worker holds the document lock building page p, or has built it; true for the
+// first (the lock was busy when looked at).
+static bool wait_worker_building(int p) {
+    for (int i = 0; i < 20000; i++) {
+        if (!velloid_pdfium_lock(2)) return true;
+        velloid_pdfium_lock(0);
+        {
+            std::lock_guard<std::mutex> cl(cache().cacheLock);
+            if (cache().pages.count(p)) return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return false;
+}
+
+// A close never waits for PDFium: with the lock held elsewhere (as a build stuck inside PDFium
+// holds it) it returns at once, the document reads as closed, and the holder closes the PDFium
+// document when it lets go.
+TEST(PageCache, CloseDoesNotWaitForTheDocumentLock) {
+    std::string path = fixture_write("held.pdf", doc_of(3));
+    ASSERT_EQ(velloid_open(path.c_str()), 3);
+    ASSERT_EQ(velloid_load_page(0), 0);
+    wait_worker_idle(0, 3);
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, closed = false, closedWhileHeld = false;
+    std::thread holder([&] {
+        velloid_pdfium_lock(1);
+        std::unique_lock<std::mutex> lk(m);
+        held = true;
+        cv.notify_all();
+        cv.wait_for(lk, std::chrono::seconds(60), [&] { return closed; });
+        closedWhileHeld = closed;
+        lk.unlock();
+        velloid_pdfium_lock(0);
+    });
+    {
+        std::unique_lock<std::mutex> lk(m);
+        cv.wait(lk, [&] { return held; });
+    }
+    velloid_close();
+    {
+        std::lock_guard<std::mutex> lk(m);
+        closed = true;
+    }
+    cv.notify_all();
+    EXPECT_EQ(velloid_load_page(0), -1);
+    EXPECT_EQ(velloid_prebuild(1), -1);
+    EXPECT_STREQ(velloid_stats(), "");
+    holder.join();
+    EXPECT_TRUE(closedWhileHeld);
+    std::lock_guard<std::recursive_mutex> dl(cache().docLock);
+    EXPECT_EQ(lib().doc, nullptr);
+    EXPECT_FALSE(lib().closePending);
+}
+
+// A build that was under way when its document closed is dropped when it returns, not kept in
+// the cache until the next open (a hostile page's records can take gigabytes), and the worker
+// closes the PDFium document it was holding up.
+TEST(PageCache, ABuildThatOutlivesItsDocumentIsDropped) {
+    std::string paper = std::string(VEMORA_CORPUS_DIR) + "/text_heavy_paper_14p.pdf";
+    int caught = 0;
+    for (int round = 0; round < 6; round++) {
+        ASSERT_EQ(velloid_open(paper.c_str()), 14);
+        ASSERT_EQ(velloid_load_page(0), 0);  // the worker builds page 1 next
+        bool building = wait_worker_building(1);
+        caught += building;
+        velloid_close();
+        velloid_pdfium_lock(1);  // the build has returned
+        EXPECT_TRUE(cached_pages().empty()) << "round " << round;
+        velloid_pdfium_lock(0);
+        if (building) {
+            // The worker finishes the close after its build; the release above may have done it.
+            for (int i = 0; i < 5000 && lib().closePending; i++)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::lock_guard<std::recursive_mutex> dl(cache().docLock);
+            EXPECT_EQ(lib().doc, nullptr) << "round " << round;
+        }
+    }
+    EXPECT_GT(caught, 0);  // the build was caught under way at least once
+}

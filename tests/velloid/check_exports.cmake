@@ -12,10 +12,10 @@ set(expected velloid_open velloid_close velloid_load_page velloid_prebuild vello
   velloid_page_height velloid_curve_texture velloid_band_texture velloid_texture_log2_width
   velloid_instances velloid_lines velloid_line_groups velloid_merged velloid_image_count
   velloid_image velloid_corners velloid_snap velloid_stats velloid_set_line_mode
-  velloid_set_merged_mode velloid_page_retain velloid_page_release velloid_thumbnail velloid_free)
+  velloid_set_merged_mode velloid_page_retain velloid_page_release velloid_thumbnail velloid_free velloid_pdfium_lock)
 list(SORT names)
 list(SORT expected)
 if(NOT names STREQUAL expected)
   message(FATAL_ERROR "exports differ:\n got: ${names}\n want: ${expected}")
 endif()
-message(STATUS "24 exports")
+message(STATUS "25 exports")

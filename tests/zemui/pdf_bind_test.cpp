@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "pdf_test_util.h"
 #include "zem.h"
 #include "zem_spawn.h"
@@ -190,6 +194,92 @@ TEST(PdfBind, FailedOpenKeepsTheCurrentDocument) {
         zemui_pdf_close();
     }
     unlink(fifo.c_str());
+}
+
+// Holds the library's PDFium lock on a thread of its own, as a page build stuck inside PDFium
+// does, until released.
+struct StuckBuild {
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, release = false;
+    std::thread t;
+    StuckBuild() {
+        t = std::thread([this] {
+            g_vl.pdfium_lock(1);
+            std::unique_lock<std::mutex> lk(m);
+            held = true;
+            cv.notify_all();
+            cv.wait_for(lk, std::chrono::seconds(60), [this] { return release; });
+            lk.unlock();
+            g_vl.pdfium_lock(0);
+        });
+        std::unique_lock<std::mutex> lk(m);
+        cv.wait(lk, [this] { return held; });
+    }
+    // 1 when the lock was still held when this was called (what the test asserts ran under it).
+    int end() {
+        std::unique_lock<std::mutex> lk(m);
+        int still = !release;
+        release = true;
+        cv.notify_all();
+        lk.unlock();
+        t.join();
+        return still;
+    }
+};
+
+// While PDFium is held by the library's worker the UI thread's calls return at once: an open runs
+// on its thread (the shown document stays until the new one was read), snapping and the fallback's
+// in-frame render do without PDFium, and a close drops the open in flight. One lock serves both:
+// the client's probe waits for the library's build.
+TEST(PdfBind, AStuckBuildHoldsNoCallOfTheUiThread) {
+    bind_vector();
+    ASSERT_NE(g_vl.pdfium_lock, nullptr);
+    ASSERT_EQ(zemui_pdf_open(three_pages().c_str()), 3);
+    std::string other = fixture_write("other.pdf", fixture_pdf({vector_page(), vector_page()}));
+    {
+        StuckBuild stuck;
+        ASSERT_EQ(zemui_pdf_open_start(other.c_str()), 1);
+        EXPECT_EQ(zemui_pdf_open_start(other.c_str()), -1);  // one at a time
+        for (int frame = 0; frame < 20; frame++) {
+            ASSERT_EQ(zemui_pdf_open_poll(), ZEMUI_PDF_OPENING);
+            zem_sleep_us(1000);
+        }
+        EXPECT_EQ(pdfw_gpu_active(), 1);  // still the document shown
+        zemui_pdf_close();
+        EXPECT_EQ(pdfw_gpu_active(), 0);
+        EXPECT_EQ(stuck.end(), 1);
+    }
+    int r;
+    while ((r = zemui_pdf_open_poll()) == ZEMUI_PDF_OPENING) zem_sleep_us(1000);
+    EXPECT_EQ(r, ZEMUI_PDF_OPEN_NONE);  // dropped by the close
+    EXPECT_EQ(pdfw_gpu_active(), 0);
+
+    // The fallback's page: the frame's render and snapping give up instead of waiting.
+    ASSERT_EQ(cpu_open(three_pages().c_str()), 3);
+    ASSERT_EQ(cpu_load_page(0), 0);
+    std::vector<uint8_t> px(64 * 64 * 4);
+    {
+        StuckBuild stuck;
+        EXPECT_EQ(pdfw_render(px.data(), 64, 0, 0, 64, 64, 612, 792, pdfw_gen(), 0), -1);
+        int sx, sy;
+        EXPECT_EQ(cpu_snap(100000, 100000, 1000000, &sx, &sy), 0);
+        EXPECT_EQ(stuck.end(), 1);
+    }
+    EXPECT_EQ(pdfw_render(px.data(), 64, 0, 0, 64, 64, 612, 792, pdfw_gen(), 0), 1);
+    cpu_close();
+
+    // An open started while held ends once the lock is free, with the new document served.
+    {
+        StuckBuild stuck;
+        ASSERT_EQ(zemui_pdf_open_start(other.c_str()), 1);
+        EXPECT_EQ(zemui_pdf_open_poll(), ZEMUI_PDF_OPENING);
+        EXPECT_EQ(stuck.end(), 1);
+    }
+    while ((r = zemui_pdf_open_poll()) == ZEMUI_PDF_OPENING) zem_sleep_us(1000);
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(pdfw_gpu_active(), 1);
+    zemui_pdf_close();
 }
 
 TEST(PdfBind, LineModeFollowsEnvironment) {

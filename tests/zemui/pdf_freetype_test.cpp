@@ -60,7 +60,7 @@ TEST(PdfFreeType, TextMatchesAProcessWithoutSystemFreeType) {
     ASSERT_EQ(zemui_pdf_open(doc.c_str()), 1);
     ASSERT_EQ(zemui_pdf_load_page(0), 0);
     std::vector<uint8_t> ours((size_t)w * h * 4);
-    ASSERT_EQ(pdfw_render(ours.data(), w, 0, 0, w, h, w, h, pdfw_gen()), 1);
+    ASSERT_EQ(pdfw_render(ours.data(), w, 0, 0, w, h, w, h, pdfw_gen(), 1), 1);
     zemui_pdf_close();
 
     std::string lib = test_exe_dir() + "/libpdfium.so", out = fixture_dir() + "/plain.bgra";

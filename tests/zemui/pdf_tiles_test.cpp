@@ -217,10 +217,10 @@ TEST(PdfTiles, EveryThreadCanRenderText) {
     std::vector<uint8_t> there((size_t)pw * ph * 4), here(there.size());
     int gen = pdfw_gen();
     int rendered = 0;
-    std::thread job([&] { rendered = pdfw_render(there.data(), pw, 0, 0, pw, ph, pw, ph, gen); });
+    std::thread job([&] { rendered = pdfw_render(there.data(), pw, 0, 0, pw, ph, pw, ph, gen, 1); });
     job.join();
     EXPECT_EQ(rendered, 1);
-    ASSERT_EQ(pdfw_render(here.data(), pw, 0, 0, pw, ph, pw, ph, gen), 1);
+    ASSERT_EQ(pdfw_render(here.data(), pw, 0, 0, pw, ph, pw, ph, gen, 1), 1);
     EXPECT_EQ(here, there);
     zemui_pdf_close();
 

@@ -4,7 +4,9 @@
 // line, file drop, open dialog).
 //
 // USAGE
-//   int n = zemui_pdf_open(path);            // page count; 0 = cannot open (binds on first use)
+//   zemui_pdf_open_start(path);              // opens on a thread (binds on first use), then
+//   int n = zemui_pdf_open_poll();           // every frame: page count, 0 = cannot open
+//   int n = zemui_pdf_open(path);            // the same, waiting (tests, tools)
 //   switch (zemui_pdf_prebuild(p)) {         // 1 = still building: ask again next frame
 //     case 0: zemui_pdf_load_page(p); break; // 0 = load now; -1 = the page cannot be built
 //   }
@@ -25,7 +27,10 @@
 //   "pdf: " and "[pdf] " lines on standard error.
 //
 // THREADS
-//   Everything is called on the UI thread.
+//   Everything is called on the UI thread. Nothing here waits for PDFium while a page build of
+//   the library holds it (some drawings keep it busy for tens of seconds), except
+//   zemui_pdf_open and zemui_pdf_load_page of a page that zemui_pdf_prebuild did not report
+//   ready.
 #pragma once
 
 #ifdef __cplusplus
@@ -35,8 +40,20 @@ extern "C" {
 // [SECTION] Documents and pages -----------------------------------------------------------------
 
 // Page count, or 0 when the file cannot be opened or has no page; then the document open before
-// stays open and current. Served by the vector back end when it can, else by PDFium.
+// stays open and current. Served by the vector back end when it can, else by PDFium. Waits for
+// the open to finish: zemui_pdf_open_start and _poll are the same without waiting.
 int zemui_pdf_open(const char* path);
+// Starts opening path on a thread of its own: 1 started; 0 for a null, empty or too long path or
+// when binding fails; -1 while an earlier open is still finishing (ask again after a poll).
+int zemui_pdf_open_start(const char* path);
+enum { ZEMUI_PDF_OPEN_NONE = -2, ZEMUI_PDF_OPENING = -1 };
+// Advances the open in flight; call once a frame (it asks for frames while it runs).
+// ZEMUI_PDF_OPENING while it runs; once it ends, its page count (the new document is current,
+// the one before closed) or 0 (it cannot be opened: the document before stays open and current);
+// ZEMUI_PDF_OPEN_NONE when none runs or zemui_pdf_close dropped it. While it runs the document
+// before stays shown until the new one has been read and parsed, then nothing is open.
+int zemui_pdf_open_poll(void);
+// Closes the open document, and drops an open in flight. Never waits for a page build.
 void zemui_pdf_close(void);
 // zemui_pdf_load_page: the vector upload failed and the fallback could not reopen the file, so no
 // document is open any more.
