@@ -325,6 +325,12 @@ int ss_load(const std::string& path, int page_count) {
     std::string file = ss_file(path);
     g_ss_keep_old = 0;
     if (file.empty()) return 0;
+    static int swept = 0;
+    if (!swept++) {
+        std::string docs = disk_join_path(zemui_app_data_dir(), "docs");
+        int n = zemui_remove_stale_temporaries(docs.c_str());
+        if (n > 0) fprintf(stderr, "%sremoved %d unfinished temporary file(s) of ended writers\n", LOG, n);
+    }
     std::string text = disk_read_file(file.c_str());
     if (text.empty()) {
         if (disk_file_size(file) > 0) {

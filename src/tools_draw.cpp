@@ -10,8 +10,11 @@
 //   [SECTION] Dock
 //   [SECTION] The stored shapes
 //   [SECTION] The frame's drawing
+#include <math.h>
+
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app.h"
@@ -36,6 +39,8 @@ const int ALPHA_AREA = 46, ALPHA_CUT = 36, ALPHA_SEL = 30, ALPHA_MARQUEE = 25;
 
 // The page area of this frame.
 static int g_dx, g_dy, g_dw, g_dh;
+// How many identical areas the next fill stands for (see stacked_shapes).
+static int g_stack = 1;
 int g_frame = 0;
 
 static void mark(const char* kind, const std::string& label, int x, int y, int w, int h) {
@@ -90,6 +95,12 @@ static const std::string& row_text(int sel) {
     return sel >= 0 && sel < (int)g_sb_vals.size() ? g_sb_vals[sel] : none;
 }
 
+// The opacity of g_stack fills of alpha a laid on one another: 1 - (1 - a)^k.
+static int fill_alpha(int cutout) {
+    int a = cutout ? ALPHA_CUT : ALPHA_AREA;
+    return g_stack <= 1 ? a : (int)lround(255.0 * (1.0 - pow(1.0 - a / 255.0, g_stack)));
+}
+
 static int inside_area(int x, int y) { return x >= g_dx && x < g_dx + g_dw && y >= g_dy && y < g_dy + g_dh; }
 
 // [SECTION] Shapes ------------------------------------------------------------------------------
@@ -106,7 +117,7 @@ static int box_in_area(int x0, int y0, int x1, int y1, int* l, int* t, int* r, i
 static void draw_shape_rect(int x0, int y0, int x1, int y1, int rgb, int cutout, const std::string& label) {
     int l, t, r, b;
     if (!box_in_area(x0, y0, x1, y1, &l, &t, &r, &b)) return;
-    zemui_set_fill_alpha(rgb, cutout ? ALPHA_CUT : ALPHA_AREA);
+    zemui_set_fill_alpha(rgb, fill_alpha(cutout));
     zemui_fill_rect(l, t, r - l, b - t);
     int ax = std::min(x0, x1), ay = std::min(y0, y1), bx = std::max(x0, x1), by = std::max(y0, y1);
     ts_edge(ax, ay, bx, ay, rgb, cutout, 2);
@@ -173,7 +184,7 @@ static void draw_polyline(const std::vector<int>& xs, const std::vector<int>& ys
                           int px, int py, int rgb, int cutout, const std::string& label) {
     int n = (int)xs.size();
     if (n == 0) return;
-    if (closed && n >= 3) fill_poly(xs, ys, rgb, cutout ? ALPHA_CUT : ALPHA_AREA);
+    if (closed && n >= 3) fill_poly(xs, ys, rgb, fill_alpha(cutout));
     int segs = closed ? n : n - 1;
     for (int k = 0; k < segs; k++) ts_edge(xs[k], ys[k], xs[(k + 1) % n], ys[(k + 1) % n], rgb, cutout, 2);
     if (preview) ts_edge(xs[n - 1], ys[n - 1], px, py, rgb, 0, 2);
@@ -338,18 +349,81 @@ static void draw_tooltip(int b) {
 
 // [SECTION] The stored shapes --------------------------------------------------------------------
 
+// FNV-1a over raw bytes: the keys of shapes and of the layer.
+static unsigned long long key_add(unsigned long long h, const void* data, size_t n) {
+    const unsigned char* p = (const unsigned char*)data;
+    for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 1099511628211ULL;
+    return h;
+}
+
+template <class T>
+static unsigned long long key_vec(unsigned long long h, const std::vector<T>& v) {
+    size_t n = v.size();
+    h = key_add(h, &n, sizeof n);
+    return n ? key_add(h, v.data(), n * sizeof(T)) : h;
+}
+
+// Identical shapes of the page laid on one another (a paste repeated, a damaged file) are drawn
+// once: their edges and labels would cover one another exactly, and the one fill takes the
+// opacity of all of theirs. Thousands of full-screen fills stacked cost a software renderer
+// seconds a frame. Per selection index: how many shapes the drawing stands for, 0 for a shape
+// drawn by an earlier twin. Selected polylines stay apart (their highlight is drawn with them).
+static std::vector<int> stacked_shapes(void) {
+    int page = pv.page, rects = (int)g_rc_page.size(), lines = (int)g_ln_page.size();
+    std::vector<int> count(rects + lines + g_pl_page.size(), 1);
+    std::unordered_map<unsigned long long, int> first;
+    auto group = [&](int sel, unsigned long long key, auto same) {
+        auto [at, fresh] = first.emplace(key, sel);
+        if (!fresh && same(at->second)) count[at->second]++, count[sel] = 0;
+    };
+    for (int i = 0; i < rects; i++) {
+        if (g_rc_page[i] != page) continue;
+        const int v[5] = {g_rc_x0[i], g_rc_y0[i], g_rc_x1[i], g_rc_y1[i], g_rc_neg[i]};
+        group(i, key_add(1, v, sizeof v), [&](int j) {
+            return g_rc_x0[j] == v[0] && g_rc_y0[j] == v[1] && g_rc_x1[j] == v[2] && g_rc_y1[j] == v[3] &&
+                   g_rc_neg[j] == v[4];
+        });
+    }
+    for (int i = 0; i < lines; i++) {
+        if (g_ln_page[i] != page) continue;
+        const int v[4] = {g_ln_x0[i], g_ln_y0[i], g_ln_x1[i], g_ln_y1[i]};
+        group(rects + i, key_add(2, v, sizeof v), [&](int j) {
+            j -= rects;
+            return g_ln_x0[j] == v[0] && g_ln_y0[j] == v[1] && g_ln_x1[j] == v[2] && g_ln_y1[j] == v[3];
+        });
+    }
+    int pool = (int)g_pv_x.size();
+    for (int p = 0; p < (int)g_pl_page.size(); p++) {
+        int sel = rects + lines + p, s = g_pl_s[p], n = g_pl_n[p];
+        if (g_pl_page[p] != page || sel == g_sel || ms_has(sel) || s < 0 || n < 0 || s > pool - n) continue;
+        const int v[3] = {g_pl_closed[p], g_pl_neg[p], n};
+        unsigned long long k = key_add(3, v, sizeof v);
+        k = key_add(key_add(k, g_pv_x.data() + s, n * sizeof(int)), g_pv_y.data() + s, n * sizeof(int));
+        group(sel, k, [&](int j) {
+            int q = j - rects - lines, t = g_pl_s[q];
+            return g_pl_closed[q] == v[0] && g_pl_neg[q] == v[1] && g_pl_n[q] == n &&
+                   std::equal(g_pv_x.data() + s, g_pv_x.data() + s + n, g_pv_x.data() + t) &&
+                   std::equal(g_pv_y.data() + s, g_pv_y.data() + s + n, g_pv_y.data() + t);
+        });
+    }
+    return count;
+}
+
 // Rectangles, lines and polylines of the page in store order, with their labels, the highlight
 // of selected polylines and the handles of a selected line or polyline.
 static void draw_stored(void) {
     int page = pv.page, rects = (int)g_rc_page.size(), lines = (int)g_ln_page.size();
+    std::vector<int> stack = stacked_shapes();
     for (int i = 0; i < rects; i++) {
-        if (g_rc_page[i] != page) continue;
+        if (g_rc_page[i] != page || !stack[i]) continue;
         int x0 = page_to_sx(g_rc_x0[i]), y0 = page_to_sy(g_rc_y0[i]), x1 = page_to_sx(g_rc_x1[i]),
             y1 = page_to_sy(g_rc_y1[i]);
+        g_stack = stack[i];
         draw_shape_rect(x0, y0, x1, y1, g_rc_neg[i] ? COL_CUT : COL_AREA, g_rc_neg[i], row_text(i));
+        g_stack = 1;
     }
     for (int i = 0; i < lines; i++) {
-        if (g_ln_page[i] != page) continue;
+        if (g_ln_page[i] != page || !stack[rects + i]) continue;
         int x0 = page_to_sx(g_ln_x0[i]), y0 = page_to_sy(g_ln_y0[i]), x1 = page_to_sx(g_ln_x1[i]),
             y1 = page_to_sy(g_ln_y1[i]);
         draw_line_shape(x0, y0, x1, y1, COL_LEN, row_text(rects + i));
@@ -361,13 +435,15 @@ static void draw_stored(void) {
     }
     std::vector<int> xs, ys;
     for (int p = 0; p < (int)g_pl_page.size(); p++) {
-        if (g_pl_page[p] != page) continue;
         int sel = rects + lines + p;
+        if (g_pl_page[p] != page || !stack[sel]) continue;
         poly_screen_pts(p, &xs, &ys);
         if (xs.empty()) continue;
         if (sel == g_sel || ms_has(sel)) poly_highlight(xs, ys, g_pl_closed[p]);
         int rgb = g_pl_neg[p] ? COL_CUT : g_pl_closed[p] ? COL_AREA : COL_LEN;
+        g_stack = stack[sel];
         draw_polyline(xs, ys, g_pl_closed[p], 0, 0, 0, rgb, g_pl_neg[p], row_text(sel));
+        g_stack = 1;
         if (sel == g_sel)
             for (size_t k = 0; k < xs.size(); k++)
                 if (inside_area(xs[k], ys[k])) draw_handle(xs[k], ys[k]);
@@ -416,19 +492,6 @@ static struct {
 } g_lay;
 static int g_lay_zoom;
 
-static unsigned long long key_add(unsigned long long h, const void* data, size_t n) {
-    const unsigned char* p = (const unsigned char*)data;
-    for (size_t i = 0; i < n; i++) h = (h ^ p[i]) * 1099511628211ULL;
-    return h;
-}
-
-template <class T>
-static unsigned long long key_vec(unsigned long long h, const std::vector<T>& v) {
-    size_t n = v.size();
-    h = key_add(h, &n, sizeof n);
-    return n ? key_add(h, v.data(), n * sizeof(T)) : h;
-}
-
 // Everything the stored shapes' drawing reads but the page's position.
 static unsigned long long stored_key(int x, int y, int w, int h) {
     const int head[10] = {pv.page,         pv.zoom, x, y, w, h, g_sel, g_ms_page, zemui_atlas_scale(),
@@ -438,7 +501,10 @@ static unsigned long long stored_key(int x, int y, int w, int h) {
          {&g_rc_page, &g_rc_x0, &g_rc_y0, &g_rc_x1, &g_rc_y1, &g_rc_neg, &g_ln_page, &g_ln_x0, &g_ln_y0,
           &g_ln_x1, &g_ln_y1, &g_pl_page, &g_pl_s, &g_pl_n, &g_pl_closed, &g_pl_neg, &g_pv_x, &g_pv_y, &g_ms})
         k = key_vec(k, *v);
-    for (const std::string& t : g_sb_vals) k = key_vec(k, std::vector<char>(t.begin(), t.end()));
+    for (const std::string& t : g_sb_vals) {
+        size_t n = t.size();
+        k = key_add(key_add(k, &n, sizeof n), t.data(), n);
+    }
     return k;
 }
 

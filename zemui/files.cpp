@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -127,6 +128,30 @@ static int write_via_temp(const char* path, const void* data, size_t size, int r
     if (result != 0 || !replace) unlink(tmp);
     if (result == 0) sync_parent(target);
     return result;
+}
+
+// A writer killed between its temporary and the rename leaves "<name>.vemora-<pid>-<n>.part"
+// behind; one whose process is gone will never finish, so its file goes.
+int zemui_remove_stale_temporaries(const char* dir) {
+    DIR* d = dir ? opendir(dir) : nullptr;
+    if (!d) return 0;
+    int removed = 0;
+    while (struct dirent* e = readdir(d)) {
+        const char* name = e->d_name;
+        const char* mark = nullptr;
+        for (const char* at = strstr(name, ".vemora-"); at; at = strstr(at + 1, ".vemora-")) mark = at;
+        int pid = 0, used = 0;
+        unsigned n = 0;
+        if (!mark || sscanf(mark, ".vemora-%d-%u.part%n", &pid, &n, &used) != 2 || used == 0 ||
+            mark[used] != 0 || pid <= 0 || pid == (int)getpid())
+            continue;
+        if (kill(pid, 0) == 0 || errno == EPERM) continue;  // its writer may still be at work
+        struct stat st;
+        if (fstatat(dirfd(d), name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (unlinkat(dirfd(d), name, 0) == 0) removed++;
+    }
+    closedir(d);
+    return removed;
 }
 
 int zemui_write_file(const char* path, const void* data, size_t size) {

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -240,6 +241,35 @@ TEST(DiskFile, ReadWriteAndReplace) {
     EXPECT_EQ(disk_mkdir_p(path.c_str()), -1);                // a file is no folder
     EXPECT_EQ(zemui_mkdir((tmp.path + "/m").c_str()), 0);
     EXPECT_EQ(zemui_mkdir(path.c_str()), -1);
+}
+
+TEST(DiskFile, TemporariesOfEndedWritersAreRemoved) {
+    TempDir tmp;
+    // A process that has ended: its pid is free until reused.
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    std::string dead = std::to_string(gone), live = std::to_string(getppid()),
+                self = std::to_string(getpid());
+    const struct {
+        std::string name;
+        bool removed;
+    } cases[] = {
+        {"12.txt.vemora-" + dead + "-3.part", true},
+        {"a.vemora-b.txt.vemora-" + dead + "-0.part", true},  // the last mark counts
+        {"12.txt.vemora-" + live + "-3.part", false},         // its writer is still running
+        {"12.txt.vemora-" + self + "-3.part", false},
+        {"12.txt.vemora-" + dead + "-3.part.txt", false},  // not ours
+        {"12.txt.vemora-" + dead + ".part", false},
+        {"notes.part", false},
+        {"12.txt", false},
+    };
+    for (const auto& c : cases) tmp.put(c.name, "x");
+    mkdir((tmp.path + "/d.vemora-" + dead + "-1.part").c_str(), 0700);  // a folder stays
+    EXPECT_EQ(zemui_remove_stale_temporaries(tmp.path.c_str()), 2);
+    for (const auto& c : cases)
+        EXPECT_EQ(access((tmp.path + "/" + c.name).c_str(), F_OK) != 0, c.removed) << c.name;
+    EXPECT_EQ(zemui_remove_stale_temporaries((tmp.path + "/missing").c_str()), 0);
 }
 
 TEST(DiskFile, ListingIsSortedBytewise) {

@@ -40,6 +40,8 @@ extern "C" {
 void zemui_set_fill_alpha(int rgb, int a) { g_fill_rgb = rgb, g_fill_alpha = a; }
 void zemui_set_stroke_alpha(int rgb, int a) { g_stroke_rgb = rgb, g_stroke_alpha = a; }
 void zemui_set_line_width(float) {}
+void zemui_set_fill(int rgb) { g_fill_rgb = rgb, g_fill_alpha = 255; }
+void zemui_fill_rect(int x, int y, int w, int h) { record('f', g_fill_rgb, g_fill_alpha, x, y, w, h, 0); }
 void zemui_fill_rounded_rect(int x, int y, int w, int h, int r) {
     record('r', g_fill_rgb, g_fill_alpha, x, y, w, h, r);
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 struct PaintCall {
-    char op;  // 'r' filled rounded rectangle, 'e' filled ellipse, 't' text, 's' stroked rectangle,
+    char op;  // 'f' filled rectangle, 'r' filled rounded rectangle, 'e' filled ellipse, 't' text, 's' stroked rectangle,
               // 'l' line (x, y to w, h), 'o' stroked ellipse, 'q' stroked rounded rectangle
     int rgb, alpha;
     int x, y, w, h, r;

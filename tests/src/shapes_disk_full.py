@@ -29,6 +29,18 @@ def check(cond, what):
     return cond
 
 
+def status(dump):
+    """The page controls' save status as last drawn ("Saving..." or "Saved")."""
+    try:
+        with open(dump) as f:
+            for ln in f:
+                if ln.startswith("cvui "):
+                    return ln.split()[7]
+    except (OSError, IndexError):
+        pass
+    return None
+
+
 def rects_in(file):
     try:
         with open(file) as f:
@@ -90,18 +102,22 @@ try:
     app.rectangle(480, 100, 520, 140)
     check(settled(1) and sx.wait_for(lambda: rects_in(file) == 1, 5),
           "the first rectangle is saved (%s, file %d)" % (app.dump_state(), rects_in(file)))
+    check(sx.wait_for(lambda: status(dump) == "Saved", 5), "the page controls read Saved (%s)" % status(dump))
 
     disk_full(True)
     app.rectangle(560, 100, 600, 140)
     app.rectangle(640, 100, 680, 140)
     check(settled(2 + 1), "measuring goes on with the disk full")
-    states = []
+    states, shown = [], []
     end = time.time() + 2
     while time.time() < end:
         states.append(app.dump_state().get("file", [None])[0])
+        shown.append(status(dump))
         time.sleep(0.02)
     check(states and all(s == 1 for s in states), "the state stays unsaved while the disk is full: %s"
           % sorted(set(states)))
+    check(shown and all(s == "Saving..." for s in shown), "the page controls never read Saved while "
+          "the disk is full: %s" % sorted(set(map(str, shown))))
     check(rects_in(file) == 1, "the old file is still whole (%d rectangles)" % rects_in(file))
     app.key("ctrl+z")
     check(settled(2), "undo works with the disk full")
@@ -113,6 +129,7 @@ try:
     check(settled(4) and sx.wait_for(lambda: rects_in(file) == 4, 5),
           "with room again the next change writes all four rectangles (%d)" % rects_in(file))
     check(sx.wait_for(lambda: app.dump_state().get("file", [1])[0] == 0, 5), "and the state is saved")
+    check(sx.wait_for(lambda: status(dump) == "Saved", 5), "and the page controls read Saved again")
     app.close()
     log.close()
     with open(os.path.join(work, "err.txt")) as f:

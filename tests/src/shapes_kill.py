@@ -160,7 +160,14 @@ try:
         else:
             intact += 1
             count = len(recs["rc"])
+    # The next start removes what killed writers left behind.
+    app = sx.App(vemora, pdf, env, dump)
+    procs.append(app.proc)
+    app.ready()
+    app.close()
     leftovers = [n for n in os.listdir(docs) if n.endswith(".part")]
+    if leftovers:
+        problems.append("temporaries left after a restart: %s" % leftovers[:5])
     print("kills %d (%d random, %d in a save), intact files %d, problems %d, leftover temporaries %d, "
           "inputs lost by the display %d, %.0f s" % (kills, modes["random"], modes["in a save"], intact,
                                                       len(problems), len(leftovers), lost_inputs,

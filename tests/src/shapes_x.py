@@ -102,7 +102,10 @@ class App:
 
     def ready(self, seconds=60):
         """"" when the program runs and its window has the keyboard, else what is missing."""
-        if not wait_for(lambda: self.dump_state().get("file") and self.dump_state().get("view"), seconds):
+        def up():
+            d = self.dump_state()  # the page shown: the document opens, and its first page builds, in the background
+            return d.get("file") and d.get("view") and d.get("doc", [0, 0])[1] == 1
+        if not wait_for(up, seconds):
             return "the program did not come up"
         ids = wait_for(lambda: subprocess.run(["xdotool", "search", "--pid", str(self.proc.pid)], env=self.env,
                                               capture_output=True, text=True).stdout.split(), 20)

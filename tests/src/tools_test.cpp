@@ -12,6 +12,7 @@
 #include "measure.h"
 #include "pageview.h"
 #include "pageview_fake_client.h"
+#include "paint_recorder.h"
 #include "tools.h"
 #include "zemui.h"
 
@@ -247,6 +248,32 @@ TEST_F(Tools, DockSwitchesToolsAndRequestsHistory) {
     EXPECT_EQ(tb_hit(AX, AY, AW, AH, tb_sep_x(AX, AW), top), -1);
     EXPECT_STREQ(dock_title(6), "Undo");
     EXPECT_STREQ(tb_title(TOOL_MEASURE), "Measurement  (M)");
+}
+
+// Identical shapes laid on one another are drawn once, the fill with the opacity of all of them;
+// a shape that differs in anything, and a selected polyline, is drawn on its own.
+TEST_F(Tools, IdenticalShapesAreDrawnOnceWithTheirStackedOpacity) {
+    for (int i = 0; i < 3; i++) meas_add_rect(0, K(100), K(100), K(300), K(200), 0);
+    meas_add_rect(0, K(100), K(100), K(300), K(201), 0);
+    meas_add_rect(0, K(100), K(100), K(300), K(200), 1);  // a cutout of the same box
+    meas_add_line(0, K(50), K(400), K(500), K(400));
+    meas_add_line(0, K(50), K(400), K(500), K(400));
+    const int xs[4] = {K(600), K(700), K(650), K(600)}, ys[4] = {K(100), K(100), K(200), K(100)};
+    for (int i = 0; i < 3; i++) meas_add_poly(0, xs, ys, 4, 1, 0);
+    g_sel = 5 + 2 + 2;  // the third polyline
+    paint_reset();
+    tools_draw(AX, AY, AW, AH);
+    std::vector<int> area_fills, cut_fills;
+    for (const PaintCall& c : paint_calls('f')) {
+        if (c.rgb == 0xF5A524 && c.x == 100 && c.y == 100) area_fills.push_back(c.alpha);
+        if (c.rgb == 0xF2557A && c.x == 100 && c.y == 100) cut_fills.push_back(c.alpha);
+    }
+    // 1 - (1 - 46/255)^3 = 0.4494 of 255
+    EXPECT_EQ(area_fills, (std::vector<int>{115, 46}));
+    EXPECT_EQ(cut_fills, (std::vector<int>{36}));
+    int pills = 0;
+    for (const PaintCall& c : paint_calls('r')) pills += c.rgb == 0x15181C;
+    EXPECT_EQ(pills, 3 + 1 + 2);  // rectangles 3, lines 1, polylines: the twin pair once and the selected one
 }
 
 TEST_F(Tools, AnotherDocumentClearsEverything) {

@@ -254,6 +254,9 @@ char* zemui_read_file(const char* path, size_t max, size_t* size);
 // replaced file keeps its permissions; a symbolic link is written through. 0, or -1 (the old file
 // is then unchanged).
 int zemui_write_file(const char* path, const void* data, size_t size);
+// Removes from the folder the temporaries of zemui_write_file whose writing process is gone (it
+// was killed before its rename); the number removed.
+int zemui_remove_stale_temporaries(const char* dir);
 // Creates every level of the path ("/" separates levels), mode 0700; existing folders are fine.
 // 0, or -1 when a level cannot be made, the path names a file, or it is empty or over 1,023
 // bytes. Safe to call from a signal handler.
