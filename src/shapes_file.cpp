@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "app.h"
 #include "calibrate.h"
@@ -197,7 +199,7 @@ static int starts(const char* a, const char* b, const char* key) {
 }
 
 // Reads the text; with `load` the records go into the stores, without it they are only counted.
-static SsSummary parse_text(const std::string& text, const std::string& path, int page_count, int load) {
+static SsSummary parse_text(std::string_view text, const std::string& path, int page_count, int load) {
     SsSummary s{};
     const char* p = text.data();
     const char* end = p + text.size();
@@ -331,8 +333,13 @@ int ss_load(const std::string& path, int page_count) {
         int n = zemui_remove_stale_temporaries(docs.c_str());
         if (n > 0) fprintf(stderr, "%sremoved %d unfinished temporary file(s) of ended writers\n", LOG, n);
     }
-    std::string text = disk_read_file(file.c_str());
+    // Parsed where it was read: a damaged file may be large, and every copy of it costs a page
+    // fault for each 4 KiB.
+    size_t size = 0;
+    char* bytes = zemui_read_file(file.c_str(), (size_t)1 << 30, &size);
+    std::string_view text(bytes ? bytes : "", bytes ? size : 0);
     if (text.empty()) {
+        free(bytes);
         if (disk_file_size(file) > 0) {
             g_ss_keep_old = 1;
             fprintf(stderr, "%s%s cannot be read; it is kept as %s.bak before it is replaced\n", LOG,
@@ -340,8 +347,8 @@ int ss_load(const std::string& path, int page_count) {
         }
         return 0;
     }
-    SsSummary s;
-    ss_parse(text, path, page_count, &s);
+    SsSummary s = parse_text(text, path, page_count, 1);
+    free(bytes);
     if (!s.ok) {
         g_ss_keep_old = 1;
         fprintf(stderr, "%s%s belongs to another document; it is kept as %s.bak before it is replaced\n", LOG,

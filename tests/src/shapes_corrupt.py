@@ -40,7 +40,7 @@ def table(pdf):
     ]
     if big:
         line = b"pl=0,1,4,100000,100000,300000,100000,300000,300000,100000,300000\n"
-        cases.append(("100 MB of polylines", head.encode() + line * (100 * 1000 * 1000 // len(line)), 0, 0, 20000))
+        cases.append(("100 MB of polylines", head.encode() + line * (100 * 1000 * 1000 // len(line)), 0, 0, 10000))
     return cases
 
 
