@@ -489,13 +489,13 @@ static struct {
     unsigned long long key;
     int sx0, sy0;  // screen position of page point 0, 0 when it was drawn
     int x, y;      // its top-left on the screen then
+    int zoom, w, h;
 } g_lay;
 static int g_lay_zoom;
 
-// Everything the stored shapes' drawing reads but the page's position.
+// Everything the stored shapes' drawing reads but the page's position and zoom.
 static unsigned long long stored_key(int x, int y, int w, int h) {
-    const int head[10] = {pv.page,         pv.zoom, x, y, w, h, g_sel, g_ms_page, zemui_atlas_scale(),
-                          hud_inspecting()};
+    const int head[9] = {pv.page, x, y, w, h, g_sel, g_ms_page, zemui_atlas_scale(), hud_inspecting()};
     unsigned long long k = key_add(14695981039346656037ULL, head, sizeof head);
     for (const std::vector<int>* v :
          {&g_rc_page, &g_rc_x0, &g_rc_y0, &g_rc_x1, &g_rc_y1, &g_rc_neg, &g_ln_page, &g_ln_x0, &g_ln_y0,
@@ -508,16 +508,31 @@ static unsigned long long stored_key(int x, int y, int w, int h) {
     return k;
 }
 
+// While the zoom moves, a layer drawn at another zoom is put on stretched (soft, and its labels
+// and edges change size with the page) as long as it still covers the area, for at most a
+// factor of two; the first frame at a settled zoom draws it sharp again.
+static int draw_stretched_layer(int x, int y, int w, int h, int sx0, int sy0) {
+    double r = (double)pv.zoom / g_lay.zoom;
+    if (r < 0.5 || r > 2.0) return 0;
+    double lx = sx0 + (g_lay.x - g_lay.sx0) * r, ly = sy0 + (g_lay.y - g_lay.sy0) * r;
+    double lw = g_lay.w * r, lh = g_lay.h * r;
+    if (lx > x || ly > y || lx + lw < x + w || ly + lh < y + h) return 0;
+    zemui_layer_draw_sized(0, (int)lround(lx), (int)lround(ly), (int)lround(lw), (int)lround(lh));
+    return 1;
+}
+
 static void draw_stored_layer(int x, int y, int w, int h) {
     mark_stored();
     unsigned long long key = stored_key(x, y, w, h);
     int sx0 = page_to_sx(0), sy0 = page_to_sy(0), dx = sx0 - g_lay.sx0, dy = sy0 - g_lay.sy0;
     int zoom_moving = pv.zoom != g_lay_zoom;
     g_lay_zoom = pv.zoom;
-    if (g_lay.valid && g_lay.key == key && std::abs(dx) <= LAYER_MARGIN && std::abs(dy) <= LAYER_MARGIN) {
+    if (g_lay.valid && g_lay.key == key && g_lay.zoom == pv.zoom && std::abs(dx) <= LAYER_MARGIN &&
+        std::abs(dy) <= LAYER_MARGIN) {
         zemui_layer_draw(0, g_lay.x + dx, g_lay.y + dy);
         return;
     }
+    if (zoom_moving && g_lay.valid && g_lay.key == key && draw_stretched_layer(x, y, w, h, sx0, sy0)) return;
     g_lay.valid = 0;
     const int m = LAYER_MARGIN;
     if (zoom_moving || zemui_layer_begin(0, w + 2 * m, h + 2 * m) != 0) {
@@ -532,7 +547,7 @@ static void draw_stored_layer(int x, int y, int w, int h) {
     zemui_layer_end();
     g_draw_ox = g_draw_oy = 0;
     g_dx = x, g_dy = y, g_dw = w, g_dh = h;
-    g_lay = {1, key, sx0, sy0, x - m, y - m};
+    g_lay = {1, key, sx0, sy0, x - m, y - m, pv.zoom, w + 2 * m, h + 2 * m};
     zemui_layer_draw(0, x - m, y - m);
 }
 

@@ -112,7 +112,11 @@ void zemui_layer_end(void) {
 }
 
 void zemui_layer_draw(int id, int x, int y) {
-    if (id < 0 || id >= ZEM_LAYERS || g_outer.active) return;
+    if (id >= 0 && id < ZEM_LAYERS) zemui_layer_draw_sized(id, x, y, g_layers[id].w, g_layers[id].h);
+}
+
+void zemui_layer_draw_sized(int id, int x, int y, int w, int h) {
+    if (id < 0 || id >= ZEM_LAYERS || g_outer.active || w <= 0 || h <= 0) return;
     const ZemLayer* l = &g_layers[id];
     if (!l->tex) return;
     zem_flush();
@@ -120,14 +124,14 @@ void zemui_layer_draw(int id, int x, int y) {
     g_render.premultiplied = 1;
     ZemVertex s;
     memset(&s, 0, sizeof(s));
-    s.center[0] = x + l->w / 2.0f, s.center[1] = y + l->h / 2.0f;
-    s.extent[0] = l->w / 2.0f, s.extent[1] = l->h / 2.0f;
+    s.center[0] = x + w / 2.0f, s.center[1] = y + h / 2.0f;
+    s.extent[0] = w / 2.0f, s.extent[1] = h / 2.0f;
     s.mode = ZEM_MODE_IMAGE;
     for (int i = 0; i < 4; i++) s.color[i] = 1.0f;
     // The image's first row is the bottom of what was drawn (the quads map top-left the way the
     // window does), so the top of the quad reads the last row.
     const float uv[4][2] = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
-    zem_push_quad_uv(&s, (float)x, (float)y, (float)l->w, (float)l->h, uv);
+    zem_push_quad_uv(&s, (float)x, (float)y, (float)w, (float)h, uv);
     zem_flush();
     g_render.premultiplied = 0;
     zem_pipeline_bind_image(0);

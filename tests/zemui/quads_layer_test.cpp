@@ -51,6 +51,30 @@ TEST(Layers, PutAtAnOffsetMatchesDirectDrawing) {
     }
 }
 
+TEST(Layers, StretchedFillsItsNewBoxOnly) {
+    REQUIRE_GL();
+    GlTarget t = gl_target_make(W, H);
+    gl_frame_begin(t);
+    zemui_clear(0x336699);
+    ASSERT_EQ(zemui_layer_begin(0, 20, 10), 0);
+    zemui_set_fill(0xF5A524);
+    zemui_fill_rect(0, 0, 20, 10);
+    zemui_layer_end();
+    zemui_layer_draw_sized(0, 10, 20, 40, 20);  // twice the size
+    gl_frame_end();
+    std::vector<uint8_t> px = gl_target_read(t);
+    auto at = [&](int x, int y) {
+        return px[(size_t)(y * W + x) * 4] * 65536 + px[(size_t)(y * W + x) * 4 + 1] * 256 +
+               px[(size_t)(y * W + x) * 4 + 2];
+    };
+    EXPECT_EQ(at(10, 20), 0xF5A524);
+    EXPECT_EQ(at(49, 39), 0xF5A524);
+    EXPECT_EQ(at(9, 20), 0x336699);
+    EXPECT_EQ(at(50, 39), 0x336699);
+    EXPECT_EQ(at(49, 40), 0x336699);
+    gl_target_free(&t);
+}
+
 TEST(Layers, MisuseDrawsNothing) {
     REQUIRE_GL();
     GlTarget t = gl_target_make(W, H);

@@ -74,6 +74,8 @@ int zemui_layer_begin(int id, int w, int h);
 void zemui_layer_end(void);
 // Puts the layer on the target with its top-left at (x, y), under the current clip.
 void zemui_layer_draw(int id, int x, int y);
+// The same stretched to w x h (filtered: soft until the layer is drawn again at the new size).
+void zemui_layer_draw_sized(int id, int x, int y, int w, int h);
 
 // ---- font atlases and text -------------------------------------------------------------------
 
