@@ -535,7 +535,7 @@ static void draw_stored_layer(int x, int y, int w, int h) {
     if (zoom_moving && g_lay.valid && g_lay.key == key && draw_stretched_layer(x, y, w, h, sx0, sy0)) return;
     g_lay.valid = 0;
     const int m = LAYER_MARGIN;
-    if (zoom_moving || zemui_layer_begin(0, w + 2 * m, h + 2 * m) != 0) {
+    if (zemui_layer_begin(0, w + 2 * m, h + 2 * m) != 0) {
         draw_stored();
         return;
     }
