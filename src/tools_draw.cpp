@@ -479,10 +479,10 @@ static void mark_stored(void) {
 // The stored shapes are drawn into a retained layer that reaches LAYER_MARGIN pixels beyond the
 // area on every side, and the layer is put on the screen each frame. It is drawn again only when
 // what it shows changes (the stores, the labels, the selection, the zoom, the area) or when the
-// page has moved further than the margin since. While the zoom changes from frame to frame the
-// shapes are drawn directly, as a layer would be drawn anew every frame anyway. Shapes near the
-// area's edge are cut by the layer's larger area rather than the page area's: a label or vertex
-// marker whose centre lies just outside the area shows its inner part, as line labels always do.
+// page has moved further than the margin since; while the zoom moves it is put on stretched (see
+// draw_stretched_layer). Shapes near the area's edge are cut by the layer's larger area rather
+// than the page area's: a label or vertex marker whose centre lies just outside the area shows
+// its inner part, as line labels always do.
 static const int LAYER_MARGIN = 256;
 static struct {
     int valid;
