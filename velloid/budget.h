@@ -19,7 +19,8 @@
 
 #include "matrix.h"
 
-// Outline curves of all shapes of a page, the shapes (band jobs) and the placements.
+// Outline curves of all shapes of a page (fills, strokes and glyph outlines), the shapes (band
+// jobs) and the placements.
 const uint64_t BUDGET_CURVES = 2000000;
 const size_t BUDGET_SHAPES = 50000;
 const size_t BUDGET_PLACEMENTS = 1000000;

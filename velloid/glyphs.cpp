@@ -52,17 +52,26 @@ static void glyph_segments(FPDF_GLYPHPATH gp, std::vector<PathSeg>& out) {
 }
 
 // Adds the outline of (font, u) to the atlas and returns its em box; none when PDFium has no
-// outline or it decomposes to nothing.
+// outline, it decomposes to nothing, or the page budget cannot take it. Outlines are charged to
+// the page's segments and curves like any path: a font can hold thousands of distinct outlines of
+// thousands of cubics each. A character whose outline is left out is left to PDFium.
 static GlyphBox glyph_add_outline(BuildScratch& s, FPDF_FONT font, unsigned u, const slughorn::Key& key) {
     GlyphBox box;
     FPDF_GLYPHPATH gp = FPDFFont_GetGlyphPath(font, u, 1.0f);
-    if (!gp || FPDFGlyphPath_CountGlyphSegments(gp) <= 0) return box;
+    int n = gp ? FPDFGlyphPath_CountGlyphSegments(gp) : 0;
+    if (n <= 0) return box;
+    if ((uint64_t)n > s.segmentsLeft || (uint64_t)n > s.queue.curvesLeft) {
+        s.left.overBudget++;
+        return box;
+    }
+    s.segmentsLeft -= (uint64_t)n;
     slughorn::Atlas::ShapeInfo info;
     try {
         std::vector<PathSeg> segs;
         glyph_segments(gp, segs);
-        outline_from_segments(segs, GLYPH_TOLERANCE, info.curves);
+        outline_from_segments(segs, GLYPH_TOLERANCE, s.queue.curvesLeft, info.curves);
         if (info.curves.empty()) return box;
+        s.queue.curvesLeft -= info.curves.size();
         s.atlas->addShape(key, info);
         box.x0 = box.y0 = 1e30f, box.x1 = box.y1 = -1e30f;
         for (const PathSeg& p : segs) {
@@ -70,6 +79,9 @@ static GlyphBox glyph_add_outline(BuildScratch& s, FPDF_FONT font, unsigned u, c
             box.y0 = std::fmin(box.y0, (float)p.y), box.y1 = std::fmax(box.y1, (float)p.y);
         }
         box.has = s.atlas->hasShape(key) && box.x0 <= box.x1 && box.y0 <= box.y1;
+    } catch (const BudgetExceeded&) {
+        s.left.overBudget++;
+        box.has = false;
     } catch (const std::exception&) {
         box.has = false;  // a malformed outline loses only this glyph
     }

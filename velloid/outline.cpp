@@ -2,6 +2,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "budget.h"
 #include "outline.h"
 #include "pdfium_api.h"
 
@@ -10,7 +11,7 @@ static void close_subpath(slughorn::CurveDecomposer& dec, float sx, float sy) {
     if (std::fabs(dec.curX - sx) > 1e-6f || std::fabs(dec.curY - sy) > 1e-6f) dec.lineTo(sx, sy);
 }
 
-void outline_from_segments(const std::vector<PathSeg>& segs, float tolerance,
+void outline_from_segments(const std::vector<PathSeg>& segs, float tolerance, size_t maxCurves,
                            std::vector<slughorn::Atlas::Curve>& out) {
     slughorn::CurveDecomposer dec(out, tolerance);
     bool open = false;
@@ -41,6 +42,9 @@ void outline_from_segments(const std::vector<PathSeg>& segs, float tolerance,
             close_subpath(dec, sx, sy);
             open = false;
         }
+        // Checked a segment at a time: one cubic adds at most 512 quadratics past the limit.
+        if (out.size() > maxCurves) throw BudgetExceeded();
     }
     if (open) close_subpath(dec, sx, sy);
+    if (out.size() > maxCurves) throw BudgetExceeded();
 }

@@ -140,7 +140,7 @@ void paths_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& M) {
     try {
         // A fill gets at least one curve a segment: one that cannot fit is not decomposed at all.
         if (doFill && segs.size() > q.curvesLeft) throw BudgetExceeded();
-        if (doFill) outline_from_segments(segs, FILL_TOLERANCE, fillC);
+        if (doFill) outline_from_segments(segs, FILL_TOLERANCE, q.curvesLeft, fillC);
         if (doFill && s.clip) clip_curves(*s.clip, fillC);
         if (doStroke) {
             st.width = std::fmax(width, 0.3);

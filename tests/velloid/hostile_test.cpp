@@ -13,8 +13,12 @@
 #include <string>
 
 #include "budget.h"
+#include "build_scratch.h"
 #include "document.h"
+#include "glyphs.h"
 #include "images.h"
+#include "outline.h"
+#include "path_seg.h"
 #include "render_guard.h"
 #include "state.h"
 #include "test_util.h"
@@ -207,6 +211,74 @@ TEST(Hostile, MillionSegmentPathsBuildWithinRangeAndBudget) {
         EXPECT_GE(stat_after(stats, "left out: "), c.drawn ? 0 : 1) << c.what << ": " << stats;
         velloid_close();
     }
+}
+
+// A cubic may become hundreds of quadratics: the outline stops at the curves the page has left
+// instead of making them all and being refused afterwards.
+TEST(Hostile, OutlinesStopAtTheCurvesLeft) {
+    std::vector<PathSeg> wild{{FPDF_SEGMENT_MOVETO, false, 0, 0}};
+    for (int i = 0; i < 2000; i++) {  // far-flung control points: no halving is ever flat
+        wild.push_back({FPDF_SEGMENT_BEZIERTO, false, 1e6f, -1e6f});
+        wild.push_back({FPDF_SEGMENT_BEZIERTO, false, -1e6f, 1e6f});
+        wild.push_back({FPDF_SEGMENT_BEZIERTO, false, (float)(i % 2), 0});
+    }
+    struct Case {
+        size_t maxCurves;
+        bool fits;
+    } cases[] = {{10000, false}, {100000, false}, {(size_t)-1, true}};
+    for (const Case& c : cases) {
+        std::vector<slughorn::Atlas::Curve> out;
+        bool threw = false;
+        try {
+            outline_from_segments(wild, 0.001f, c.maxCurves, out);
+        } catch (const BudgetExceeded&) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, !c.fits) << c.maxCurves;
+        if (!c.fits) EXPECT_LE(out.size(), c.maxCurves + 512) << c.maxCurves;  // one cubic's worth past
+        if (c.fits) EXPECT_GT(out.size(), (size_t)100000);
+    }
+}
+
+// Glyph outlines are charged to the page's curves like paths; an outline that does not fit is
+// left out, counted, and its characters left to PDFium.
+TEST(Hostile, GlyphOutlinesTakeTheirCurvesFromThePage) {
+    FixturePage p;
+    p.content = "BT /F1 24 Tf 72 600 Td (ABCDEFGHIJKLMNOPQRSTUVWXYZ) Tj ET";
+    std::string path = fixture_write("glyph_budget.pdf", fixture_pdf({p}));
+    ASSERT_EQ(velloid_open(path.c_str()), 1);
+    struct Case {
+        uint64_t curvesLeft;
+        bool allOutlines;
+    } cases[] = {{BUDGET_CURVES, true}, {200, false}, {0, false}};
+    for (const Case& c : cases) {
+        std::lock_guard<std::recursive_mutex> dl(cache().docLock);
+        BuildScratch s;
+        s.clear();
+        s.page = FPDF_LoadPage(lib().doc, 0);
+        ASSERT_TRUE(s.page);
+        s.pageW = 612, s.pageH = 792;
+        s.atlas = std::make_unique<slughorn::Atlas>(1024);
+        s.queue.curvesLeft = c.curvesLeft;
+        text_index_build(s);
+        int outline = 0, pdfium = 0;
+        for (const TextChar& ch : s.chars)
+            outline += ch.draw == GLYPH_OUTLINE, pdfium += ch.draw == GLYPH_PDFIUM;
+        EXPECT_LE(s.queue.curvesLeft, c.curvesLeft) << c.curvesLeft;  // taken, never wrapped round
+        if (c.allOutlines) {
+            EXPECT_EQ(outline, 26);
+            EXPECT_EQ(s.left.overBudget, 0);
+            EXPECT_LT(s.queue.curvesLeft, c.curvesLeft);
+        } else {
+            EXPECT_GE(s.left.overBudget, 1) << c.curvesLeft;
+            EXPECT_GE(pdfium, 1) << c.curvesLeft;
+            EXPECT_EQ(outline + pdfium, 26) << c.curvesLeft;  // every letter is still drawn
+        }
+        if (s.text) FPDFText_ClosePage(s.text);
+        FPDF_ClosePage(s.page);
+        s.clear();
+    }
+    velloid_close();
 }
 
 // What the budget and the range checks leave out is counted, and the rest of the page drawn.
