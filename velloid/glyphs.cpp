@@ -160,8 +160,17 @@ static bool char_read(BuildScratch& s, int i, TextChar& c, unsigned* u, bool* ma
     FPDFText_GetMatrix(s.text, i, &c.cm);
     // A size or place beyond numbers (a font size of 1e40 in a float, or 1e20, whose em lies
     // beyond any page) draws nothing anywhere.
-    double place[] = {c.size, c.ox, c.oy, c.cm.a, c.cm.b, c.cm.c, c.cm.d, c.size * c.cm.a, c.size * c.cm.b,
-                      c.size * c.cm.c, c.size * c.cm.d};
+    double place[] = {c.size,
+                      c.ox,
+                      c.oy,
+                      c.cm.a,
+                      c.cm.b,
+                      c.cm.c,
+                      c.cm.d,
+                      c.size * c.cm.a,
+                      c.size * c.cm.b,
+                      c.size * c.cm.c,
+                      c.size * c.cm.d};
     for (double v : place)
         if (!budget_sane(v)) {
             *insane = true;

@@ -31,12 +31,13 @@ static void check_page() {
     const VelloidInst* in = velloid_instances(&n);
     require((size_t)n <= BUDGET_PLACEMENTS, "instances past the budget");
     for (int i = 0; i < n; i++)
-        for (float v : {in[i].m0, in[i].m1, in[i].m2, in[i].m3, in[i].m4, in[i].m5, in[i].x0, in[i].y0, in[i].x1,
-                        in[i].y1})
+        for (float v : {in[i].m0, in[i].m1, in[i].m2, in[i].m3, in[i].m4, in[i].m5, in[i].x0, in[i].y0,
+                        in[i].x1, in[i].y1})
             require(sane(v), "instance value");
     const VelloidInst* mg = velloid_merged(&n);
     for (int i = 0; i < n; i++)
-        for (float v : {mg[i].m0, mg[i].m1, mg[i].m2, mg[i].m3, mg[i].m4, mg[i].m5}) require(sane(v), "merged value");
+        for (float v : {mg[i].m0, mg[i].m1, mg[i].m2, mg[i].m3, mg[i].m4, mg[i].m5})
+            require(sane(v), "merged value");
     const VelloidLine* ln = velloid_lines(&n);
     require((size_t)n <= BUDGET_LINES, "line records past the budget");
     for (int i = 0; i < n; i++)
