@@ -7,9 +7,9 @@
 #include <vector>
 
 struct PaintCall {
-    char
-        op;  // 'f' filled rectangle, 'r' filled rounded rectangle, 'e' filled ellipse, 't' text, 's' stroked rectangle,
-        // 'l' line (x, y to w, h), 'o' stroked ellipse, 'q' stroked rounded rectangle
+    // 'f' filled rectangle, 'r' filled rounded rectangle, 'e' filled ellipse, 't' text, 's' stroked
+    // rectangle, 'l' line (x, y to w, h), 'o' stroked ellipse, 'q' stroked rounded rectangle
+    char op;
     int rgb, alpha;
     int x, y, w, h, r;
     std::string text;
