@@ -11,6 +11,7 @@
 // before it is hidden under that shape, as images have no place in the paint order of shapes
 // and lines.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -163,6 +164,47 @@ static bool keep_regions(uint8_t* px, int w, int h, const TextCluster& c,
     return inked;
 }
 
+// One cluster's box drawn by PDFium at sc pixels a point (the cluster's objects switched on).
+struct Raster {
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    double scale = 0;
+    double ms = 0;  // PDFium's time
+};
+
+static Raster render_cluster(BuildScratch& s, const TextCluster& c, double sc) {
+    Raster r;
+    double w = c.x1 - c.x0, h = c.y1 - c.y0;
+    int W = (int)std::ceil(w * sc - 1e-6), H = (int)std::ceil(h * sc - 1e-6);
+    if (!(sc > 0) || W < 1 || H < 1 || W > IMAGE_MAX_SIDE || H > IMAGE_MAX_SIDE) return r;
+    // PDFium draws into our own cleared pixels, which the image record then takes over.
+    try {
+        r.px.assign((size_t)W * H * 4, 0);
+    } catch (const std::bad_alloc&) {
+        return r;
+    }
+    FPDF_BITMAP bmp = FPDFBitmap_CreateEx(W, H, FPDFBitmap_BGRA, r.px.data(), W * 4);
+    if (!bmp) return Raster{};
+    // The displayed page at one pixel a point, y down, to the bitmap of the cluster's box.
+    FS_MATRIX m = {(float)sc, 0, 0, (float)sc, (float)(-c.x0 * sc), (float)((c.y1 - s.pageH) * sc)};
+    FS_RECTF clip = {0, 0, (float)W, (float)H};
+    auto t0 = std::chrono::steady_clock::now();
+    FPDF_RenderPageBitmapWithMatrix(bmp, s.page, &m, &clip, 0);
+    r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    FPDFBitmap_Destroy(bmp);
+    r.w = W, r.h = H, r.scale = sc;
+    return r;
+}
+
+double text_raster_scale(double full, double probe, double probe_ms, double left_ms) {
+    if (!(probe > 0) || !(full > probe)) return probe;
+    double ratio = full / probe;
+    if (probe_ms * ratio * ratio <= left_ms) return full;
+    // The cost grows with the pixels, the square of the scale.
+    double fits = probe_ms > 0 && left_ms > 0 ? probe * std::sqrt(left_ms / probe_ms) : probe;
+    return fits >= probe * 1.25 ? std::fmin(fits, full) : probe;
+}
+
 void text_raster_build(BuildScratch& s) {
     if (s.textRegions.empty() || !s.doc || !s.page) return;
     const std::vector<TextRegion>& regions = s.textRegions;
@@ -187,34 +229,37 @@ void text_raster_build(BuildScratch& s) {
         if (FPDFPageObj_SetIsActive(o, 0)) off.push_back(o);
 
     std::vector<FPDF_PAGEOBJECT> mine;
+    double spent = 0;  // milliseconds PDFium took for this page's rasters so far
     for (const TextCluster& c : clusters) {
         double w = c.x1 - c.x0, h = c.y1 - c.y0;
         double sc = std::fmin(scale, std::fmin(IMAGE_MAX_SIDE / w, IMAGE_MAX_SIDE / h));
-        int W = (int)std::ceil(w * sc - 1e-6), H = (int)std::ceil(h * sc - 1e-6);
-        if (!(sc > 0) || W < 1 || H < 1 || W > IMAGE_MAX_SIDE || H > IMAGE_MAX_SIDE) continue;
-        // PDFium draws into our own cleared pixels, which the image record then takes over.
-        std::vector<uint8_t> px;
-        try {
-            px.assign((size_t)W * H * 4, 0);
-        } catch (const std::bad_alloc&) {
-            continue;
-        }
-        FPDF_BITMAP bmp = FPDFBitmap_CreateEx(W, H, FPDFBitmap_BGRA, px.data(), W * 4);
-        if (!bmp) continue;
+        if (!(sc > 0) || std::ceil(w * sc - 1e-6) < 1 || std::ceil(h * sc - 1e-6) < 1) continue;
         mine.clear();
         for (int ri : c.regions) mine.push_back(regions[ri].obj);
         std::sort(mine.begin(), mine.end());
         mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
         for (FPDF_PAGEOBJECT o : mine) FPDFPageObj_SetIsActive(o, 1);
-        // The displayed page at one pixel a point, y down, to the bitmap of the cluster's box.
-        FS_MATRIX m = {(float)sc, 0, 0, (float)sc, (float)(-c.x0 * sc), (float)((c.y1 - s.pageH) * sc)};
-        FS_RECTF clip = {0, 0, (float)W, (float)H};
-        FPDF_RenderPageBitmapWithMatrix(bmp, s.page, &m, &clip, 0);
-        FPDFBitmap_Destroy(bmp);
+        Raster r;
+        double left = TEXT_RASTER_MS - spent;
+        double full = w * sc * h * sc;
+        if (full >= (double)TEXT_RASTER_PROBE_PIXELS || spent > TEXT_RASTER_MS / 2) {
+            // A quarter of the scale first: it shows what the whole would cost.
+            double probe = sc / TEXT_RASTER_PROBE_SHRINK;
+            r = render_cluster(s, c, probe);
+            spent += r.ms;
+            double chosen = text_raster_scale(sc, probe, r.ms, left);
+            if (chosen > probe) {
+                r = render_cluster(s, c, chosen);
+                spent += r.ms;
+            }
+        } else {
+            r = render_cluster(s, c, sc);
+            spent += r.ms;
+        }
         for (FPDF_PAGEOBJECT o : mine) FPDFPageObj_SetIsActive(o, 0);
-        if (keep_regions(px.data(), W, H, c, regions, sc)) {
-            Mat place{W / sc, 0, 0, H / sc, c.x0, c.y1 - H / sc};
-            images_add_pixels(s, std::move(px), W, H, place);
+        if (r.w > 0 && keep_regions(r.px.data(), r.w, r.h, c, regions, r.scale)) {
+            Mat place{r.w / r.scale, 0, 0, r.h / r.scale, c.x0, c.y1 - r.h / r.scale};
+            images_add_pixels(s, std::move(r.px), r.w, r.h, place);
         }
     }
     for (FPDF_PAGEOBJECT o : off) FPDFPageObj_SetIsActive(o, 1);

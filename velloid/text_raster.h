@@ -31,6 +31,22 @@ static const double TEXT_RASTER_SCALE = 6.0;
 static const uint64_t TEXT_RASTER_PIXELS = 16ull << 20;
 static const size_t TEXT_RASTER_IMAGES = 64;
 
+// PDFium's time for text is not bounded by the rasters' pixels: a Type 3 glyph whose program
+// draws far beyond its box (a damaged file) is composited over the whole raster at every use,
+// and a page of such text took seconds. A cluster of at least TEXT_RASTER_PROBE_PIXELS at full
+// scale, and every cluster once the page's rasters took half of TEXT_RASTER_MS, is drawn first at
+// 1/TEXT_RASTER_PROBE_SHRINK of the scale; it is drawn again sharper only as far as the time
+// left allows. Ordinary text takes well under a millisecond a cluster, so this changes nothing
+// for it.
+static const double TEXT_RASTER_MS = 500;
+static const double TEXT_RASTER_PROBE_PIXELS = 1 << 20;
+static const double TEXT_RASTER_PROBE_SHRINK = 4;
+
+// The scale to draw a cluster at, given a drawing at `probe` that took probe_ms and left_ms still
+// to spend: full when its cost (growing with the square of the scale) fits, else the scale that
+// fits when that is clearly sharper than the probe, else probe (the probe's pixels are kept).
+double text_raster_scale(double full, double probe, double probe_ms, double left_ms);
+
 // Groups regions into at most max(cap, 1) clusters: regions that overlap, or lie within gap
 // points of each other, share a cluster, and no region overlaps a region of another cluster
 // (each cluster's image keeps only its own regions' pixels, so a shared pixel would be drawn

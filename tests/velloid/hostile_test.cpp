@@ -118,7 +118,9 @@ static void check_page(const std::string& where) {
                                {NAN, NAN, 10},       {0, 0, INFINITY}, {0, 0, -1}};
     for (const auto& p : probes) {
         float x = 7, y = 7;
-        if (velloid_snap(p[0], p[1], p[2], &x, &y)) EXPECT_TRUE(sane(x) && sane(y)) << p[0] << " " << p[2];
+        if (velloid_snap(p[0], p[1], p[2], &x, &y)) {
+            EXPECT_TRUE(sane(x) && sane(y)) << p[0] << " " << p[2];
+        }
     }
     EXPECT_EQ(velloid_snap(NAN, 0, 10, nullptr, nullptr), 0);
     EXPECT_EQ(velloid_snap(0, 0, INFINITY, nullptr, nullptr), 0);
@@ -235,8 +237,12 @@ TEST(Hostile, OutlinesStopAtTheCurvesLeft) {
             threw = true;
         }
         EXPECT_EQ(threw, !c.fits) << c.maxCurves;
-        if (!c.fits) EXPECT_LE(out.size(), c.maxCurves + 512) << c.maxCurves;  // one cubic's worth past
-        if (c.fits) EXPECT_GT(out.size(), (size_t)100000);
+        if (!c.fits) {
+            EXPECT_LE(out.size(), c.maxCurves + 512) << c.maxCurves;  // one cubic's worth past
+        }
+        if (c.fits) {
+            EXPECT_GT(out.size(), (size_t)100000);
+        }
     }
 }
 
@@ -316,7 +322,9 @@ TEST(Hostile, LeftOutIsCountedAndTheRestDrawn) {
             EXPECT_GE(over, 1) << c.what << ": " << stats;
         else
             EXPECT_EQ(over, c.overBudget) << c.what << ": " << stats;
-        if (c.beyond != ANY) EXPECT_EQ(beyond, c.beyond) << c.what << ": " << stats;
+        if (c.beyond != ANY) {
+            EXPECT_EQ(beyond, c.beyond) << c.what << ": " << stats;
+        }
         int insts = 0;
         velloid_instances(&insts);
         EXPECT_GE(insts, c.instsAtLeast) << c.what << ": " << stats;
@@ -344,7 +352,9 @@ TEST(Hostile, PageOfNoSizeOrBeyondNumbersFailsToLoad) {
         ASSERT_EQ(velloid_open(path.c_str()), 1);
         EXPECT_EQ(velloid_load_page(0), c.rc) << c.boxes;
         if (c.rc == 0) check_page(c.boxes);
-        if (c.rc != 0) EXPECT_EQ(velloid_page_width(), 0.0f);  // no current page was made
+        if (c.rc != 0) {
+            EXPECT_EQ(velloid_page_width(), 0.0f);  // no current page was made
+        }
         velloid_close();
     }
 }

@@ -57,3 +57,22 @@ TEST(TextRaster, ClustersKeepOverlappingRegionsTogetherWithinTheCap) {
                 }
     }
 }
+
+// The scale a cluster is drawn at after its quarter-scale probe: the cost grows with the square of
+// the scale, and a redraw that is not clearly sharper than the probe is not worth its time.
+TEST(TextRaster, ScaleAfterTheProbeFitsTheTimeLeft) {
+    struct Case {
+        const char* what;
+        double probe_ms, left_ms, scale;
+    } cases[] = {
+        {"ordinary text: full scale", 1, 500, 6},
+        {"just fits at full scale", 31.25, 500, 6},
+        {"a quarter of what full scale needs: half the scale", 125, 500, 3},
+        {"hardly sharper than the probe: the probe stays", 340, 500, 1.5},
+        {"no time left: the probe stays", 10, -5, 1.5},
+        {"a probe that took no time", 0, 0, 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(text_raster_scale(6, 1.5, c.probe_ms, c.left_ms), c.scale) << c.what;
+    EXPECT_DOUBLE_EQ(text_raster_scale(1.5, 1.5, 1000, 1), 1.5) << "the probe is the full scale";
+}
