@@ -153,7 +153,9 @@ void on_draw(void) {
         if (typed[0] == ']' && n > 1 && act >= 0) tabs_switch((n + act + 1) % n);
         if (typed[0] == 'w' && act >= 0) tabs_close(act);
     }
-    PdfView_frame(&pv, a);
+    PdfView_update(&pv, a);
+    tools_place(a.x, a.y, a.w, a.h);
+    PdfView_draw(&pv, a);
     if (pv.loaded && hud_inspecting()) {
         const char* slash = strrchr(pv.path.c_str(), '/');
         hud_mark("pdf viewport", slash ? slash + 1 : pv.path.c_str(), a.x, a.y, a.w, a.h,

@@ -311,6 +311,11 @@ static bool mouse_inside(PdfArea a, int mx, int my) {
 }
 
 void PdfView_frame(PdfView* v, PdfArea a) {
+    PdfView_update(v, a);
+    PdfView_draw(v, a);
+}
+
+void PdfView_update(PdfView* v, PdfArea a) {
     if (!v->started) {
         v->started = 1;
         PdfView_open(v, zemui_pdf_startup_path(), a);
@@ -386,7 +391,10 @@ void PdfView_frame(PdfView* v, PdfArea a) {
     }
     PdfView_zoom_step(v);
     PdfView_clamp(v, a);
+}
 
+void PdfView_draw(PdfView* v, PdfArea a) {
+    if (!v->loaded) return;
     // The page's white paper, clipped to the area, then the page itself: the client places both
     // with one rounding, so they meet.
     int r[4];

@@ -63,7 +63,11 @@ void PdfView_zoom_at(PdfView* v, int x, int y, int factor);
 void PdfView_zoom_smooth(PdfView* v, int x, int y, int factor);
 void PdfView_zoom_step(PdfView* v);
 void PdfView_clamp(PdfView* v, PdfArea a);
+// A frame of the view: PdfView_update (open, input, zoom steps, clamp) then PdfView_draw (the
+// paper and the page). The shell calls the two apart to draw what goes over the page in between.
 void PdfView_frame(PdfView* v, PdfArea a);
+void PdfView_update(PdfView* v, PdfArea a);
+void PdfView_draw(PdfView* v, PdfArea a);
 // Keyboard steps of the frame (also driven by tests): one typed character, 1 when it closed the
 // document; the non-character keys and Ctrl chords.
 int PdfView_key(PdfView* v, char c, PdfArea a);

@@ -106,6 +106,10 @@ void sub_answer(int yes);
 
 // [SECTION] Drawing -----------------------------------------------------------------------------
 
+// Before the page is drawn: brings the stored shapes' retained layer up to date and asks the page
+// client to put it on in the page's own pass. tools_draw puts on what that did not cover (or, when
+// tools_place was not called this frame, all of it).
+void tools_place(int x, int y, int w, int h);
 void tools_draw(int x, int y, int w, int h);
 // Frames drawn; carets of the tools' text fields show while (g_frame / 30) is even.
 extern int g_frame;

@@ -31,6 +31,7 @@
 #include "tools.h"
 #include "zemui.h"
 #include "zemui_draw.h"
+#include "zemui_pdf.h"
 
 // [SECTION] Colours and small painters ----------------------------------------------------------
 
@@ -480,7 +481,7 @@ static void mark_stored(void) {
 // area on every side, and the layer is put on the screen each frame. It is drawn again only when
 // what it shows changes (the stores, the labels, the selection, the zoom, the area) or when the
 // page has moved further than the margin since; while the zoom moves it is put on stretched (see
-// draw_stretched_layer). Shapes near the area's edge are cut by the layer's larger area rather
+// stretched_layer). Shapes near the area's edge are cut by the layer's larger area rather
 // than the page area's: a label or vertex marker whose centre lies just outside the area shows
 // its inner part, as line labels always do.
 static const int LAYER_MARGIN = 256;
@@ -492,6 +493,12 @@ static struct {
     int zoom, w, h;
 } g_lay;
 static int g_lay_zoom;
+// Where the layer goes on this frame: set by place_layer, used by tools_draw.
+static struct {
+    int frame;  // the tools_draw frame it was placed for
+    int ok;     // 0: no layer could be made, the shapes are drawn directly
+    int x, y, w, h;
+} g_put;
 
 // Everything the stored shapes' drawing reads but the page's position and zoom.
 static unsigned long long stored_key(int x, int y, int w, int h) {
@@ -511,32 +518,34 @@ static unsigned long long stored_key(int x, int y, int w, int h) {
 // While the zoom moves, a layer drawn at another zoom is put on stretched (soft, and its labels
 // and edges change size with the page) as long as it still covers the area, for at most a
 // factor of two; the first frame at a settled zoom draws it sharp again.
-static int draw_stretched_layer(int x, int y, int w, int h, int sx0, int sy0) {
+static int stretched_layer(int x, int y, int w, int h, int sx0, int sy0) {
     double r = (double)pv.zoom / g_lay.zoom;
     if (r < 0.5 || r > 2.0) return 0;
     double lx = sx0 + (g_lay.x - g_lay.sx0) * r, ly = sy0 + (g_lay.y - g_lay.sy0) * r;
     double lw = g_lay.w * r, lh = g_lay.h * r;
     if (lx > x || ly > y || lx + lw < x + w || ly + lh < y + h) return 0;
-    zemui_layer_draw_sized(0, (int)lround(lx), (int)lround(ly), (int)lround(lw), (int)lround(lh));
+    g_put.x = (int)lround(lx), g_put.y = (int)lround(ly), g_put.w = (int)lround(lw),
+    g_put.h = (int)lround(lh);
     return 1;
 }
 
-static void draw_stored_layer(int x, int y, int w, int h) {
-    mark_stored();
+// Brings the layer up to date (drawn offscreen when stale) and decides where it goes this frame.
+static void place_layer(int x, int y, int w, int h) {
+    g_put = {g_frame + 1, 1, 0, 0, 0, 0};
     unsigned long long key = stored_key(x, y, w, h);
     int sx0 = page_to_sx(0), sy0 = page_to_sy(0), dx = sx0 - g_lay.sx0, dy = sy0 - g_lay.sy0;
     int zoom_moving = pv.zoom != g_lay_zoom;
     g_lay_zoom = pv.zoom;
     if (g_lay.valid && g_lay.key == key && g_lay.zoom == pv.zoom && std::abs(dx) <= LAYER_MARGIN &&
         std::abs(dy) <= LAYER_MARGIN) {
-        zemui_layer_draw(0, g_lay.x + dx, g_lay.y + dy);
+        g_put.x = g_lay.x + dx, g_put.y = g_lay.y + dy, g_put.w = g_lay.w, g_put.h = g_lay.h;
         return;
     }
-    if (zoom_moving && g_lay.valid && g_lay.key == key && draw_stretched_layer(x, y, w, h, sx0, sy0)) return;
+    if (zoom_moving && g_lay.valid && g_lay.key == key && stretched_layer(x, y, w, h, sx0, sy0)) return;
     g_lay.valid = 0;
     const int m = LAYER_MARGIN;
     if (zemui_layer_begin(0, w + 2 * m, h + 2 * m) != 0) {
-        draw_stored();
+        g_put.ok = 0;
         return;
     }
     g_draw_ox = x - m, g_draw_oy = y - m;
@@ -548,7 +557,30 @@ static void draw_stored_layer(int x, int y, int w, int h) {
     g_draw_ox = g_draw_oy = 0;
     g_dx = x, g_dy = y, g_dw = w, g_dh = h;
     g_lay = {1, key, sx0, sy0, x - m, y - m, pv.zoom, w + 2 * m, h + 2 * m};
-    zemui_layer_draw(0, x - m, y - m);
+    g_put.x = x - m, g_put.y = y - m, g_put.w = g_lay.w, g_put.h = g_lay.h;
+}
+
+void tools_place(int x, int y, int w, int h) {
+    if (!pv.loaded) return;
+    g_dx = x, g_dy = y, g_dw = w, g_dh = h;
+    sb_sync();
+    place_layer(x, y, w, h);
+    // The page goes on in the same pass as the layer where it can (zemui_pdf_overlay).
+    const int clip[4] = {x, y, w, h};
+    if (g_put.ok) zemui_pdf_overlay(0, g_put.x, g_put.y, g_put.w, g_put.h, clip);
+}
+
+static void draw_stored_layer(int x, int y, int w, int h) {
+    mark_stored();
+    int hole[4], *taken = nullptr;
+    if (g_put.frame != g_frame)
+        place_layer(x, y, w, h);  // no tools_place this frame: nothing went on with the page
+    else if (zemui_pdf_overlay_taken(hole))
+        taken = hole;
+    if (!g_put.ok)
+        draw_stored();
+    else
+        zemui_layer_draw_outside(0, g_put.x, g_put.y, g_put.w, g_put.h, taken);
 }
 
 // [SECTION] The frame's drawing -----------------------------------------------------------------

@@ -254,15 +254,60 @@ void zemui_pdf_page_rect(long long page_x, long long page_y, int zoom, int out[4
     out[3] = (int)ceil((d.y + d.h) / f) - y0;
 }
 
+// The overlay asked for the next draw, and what that draw did with it.
+struct PendingOverlay {
+    int layer;  // -1: none
+    int x, y, w, h;
+    int clip[4];
+};
+static PendingOverlay g_overlay_next = {-1, 0, 0, 0, 0, {0, 0, 0, 0}};
+static int g_overlay_taken;
+static ZemRect g_overlay_rect;
+
 void zemui_pdf_draw(int x, int y, int w, int h, long long page_x, long long page_y, int zoom) {
+    PendingOverlay overlay = g_overlay_next;
+    g_overlay_next.layer = -1;
+    g_overlay_taken = 0;
     int clip[4];
     zem_clip_scissor_px(clip);
     PdfPlace p;
     if (!pdf_place(x, y, w, h, page_x, page_y, zoom, zemui_pdf_page_w(), zemui_pdf_page_h(), zem_scale(),
                    clip, g_render.view_w, g_render.view_h, &p))
         return;
-    if (g_use_slug)
-        sl_draw_page(&p);
-    else
+    if (!g_use_slug) {
         tiles_draw_page(&p);
+        return;
+    }
+    SlOverlay ov{};
+    if (overlay.layer >= 0) {
+        // Whole device pixels only: a fractional scale would leave the edge pixels of the hole
+        // to both passes.
+        float f = zem_scale();
+        unsigned tex = zem_layer_texture(overlay.layer);
+        if (tex && f == floorf(f) && f >= 1) {
+            ov.tex = tex;
+            ov.place =
+                ZemRect{(int)f * overlay.x, (int)f * overlay.y, (int)f * overlay.w, (int)f * overlay.h};
+            ov.clip = zem_rect_meet(ZemRect{(int)f * overlay.clip[0], (int)f * overlay.clip[1],
+                                            (int)f * overlay.clip[2], (int)f * overlay.clip[3]},
+                                    p.vis);
+        }
+    }
+    if (sl_draw_page(&p, ov.tex ? &ov : nullptr) && ov.tex) {
+        float f = zem_scale();
+        g_overlay_taken = 1;
+        g_overlay_rect =
+            ZemRect{(int)(p.vis.x / f), (int)(p.vis.y / f), (int)(p.vis.w / f), (int)(p.vis.h / f)};
+    }
+}
+
+void zemui_pdf_overlay(int layer, int x, int y, int w, int h, const int clip[4]) {
+    g_overlay_next = PendingOverlay{layer, x, y, w, h, {clip[0], clip[1], clip[2], clip[3]}};
+}
+
+int zemui_pdf_overlay_taken(int out[4]) {
+    if (!g_overlay_taken) return 0;
+    out[0] = g_overlay_rect.x, out[1] = g_overlay_rect.y, out[2] = g_overlay_rect.w,
+    out[3] = g_overlay_rect.h;
+    return 1;
 }

@@ -102,9 +102,9 @@ static void sl_render_cache(const SlCachePlan* p, const PdfPlace* v) {
     g_sl_ct.r = r;
 }
 
-void sl_draw_page(const PdfPlace* v) {
+int sl_draw_page(const PdfPlace* v, const SlOverlay* over) {
     int win_w = g_render.view_w, win_h = g_render.view_h;
-    if (!sl_has_content() || !SDL_GL_GetCurrentContext() || win_w < 1 || win_h < 1 || !sl_init()) return;
+    if (!sl_has_content() || !SDL_GL_GetCurrentContext() || win_w < 1 || win_h < 1 || !sl_init()) return 0;
     zem_flush();
     unsigned window = g_render.target_fbo;
     int cw = sl_cache_side(win_w), ch = sl_cache_side(win_h);
@@ -113,11 +113,13 @@ void sl_draw_page(const PdfPlace* v) {
         sl_draw_rect_in(v->vis, 0, 0);
         sl_unbind_slug();
         sl_restore();
-        return;
+        return 0;
     }
     SlCachePlan plan = sl_plan_cache(&g_sl_ct, g_sl_gen, v, cw, ch);
     if (!plan.composite_only) sl_render_cache(&plan, v);
     const ZemRect& r = g_sl_ct.r;
-    sl_composite(g_sl_c[g_sl_cur], window, win_w, win_h, v->page.x + r.x, v->page.y + r.y, r.w, r.h, v->vis);
+    sl_composite(g_sl_c[g_sl_cur], window, win_w, win_h, v->page.x + r.x, v->page.y + r.y, r.w, r.h, v->vis,
+                 over);
     sl_restore();
+    return 1;
 }

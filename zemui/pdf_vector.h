@@ -64,7 +64,14 @@ void sl_draw_scissored(int x0, int y0, int x1, int y1);
 void sl_unbind_slug(void);
 // Places the w x h retained image `tex` at window pixels (x, y) of the fbo (win_w x win_h),
 // premultiplied, inside the clip rectangle.
-void sl_composite(unsigned tex, unsigned fbo, int win_w, int win_h, int x, int y, int w, int h, ZemRect clip);
+// A retained layer put over the page in the composite's pass: its image, its placement and the
+// part of the window it may cover (window pixels).
+struct SlOverlay {
+    unsigned tex;
+    ZemRect place, clip;
+};
+void sl_composite(unsigned tex, unsigned fbo, int win_w, int win_h, int x, int y, int w, int h, ZemRect clip,
+                  const SlOverlay* over);
 // Copies a w x h block between two framebuffers of height fb_h, target pixels.
 void sl_copy(unsigned from, unsigned to, int fb_h, int sx, int sy, int dx, int dy, int w, int h);
 // Leaves GL as the quad renderer expects to find it between its own draws.
@@ -72,8 +79,9 @@ void sl_restore(void);
 
 // [SECTION] Retained page image and the frame (pdf_vector.cpp) ----------------------------------
 
-// Draws the uploaded page in the placed view, through the retained image when it can.
-void sl_draw_page(const PdfPlace* p);
+// Draws the uploaded page in the placed view, through the retained image when it can; 1 when it
+// did, with `over` (may be null) put on in the same pass.
+int sl_draw_page(const PdfPlace* p, const SlOverlay* over);
 
 // (Re)creates the two cache textures when their size is not w x h (the record becomes invalid).
 // 1 ready, 0 they cannot be made.

@@ -27,6 +27,7 @@ enum {
     SL_T_BAND = 5,
     SL_T_CACHE = 6,
     SL_T_IMAGE = 7,
+    SL_T_OVERLAY = 3,
     SL_B_P = 1,
     SL_B_I = 2,
     SL_LOG_CAP = 4096,
@@ -114,7 +115,8 @@ static unsigned sl_program(const char* vs_entry, const char* ps_entry) {
         const char* name;
         int unit;
     } samplers[] = {{"slInstances", SL_T_INST}, {"slLines", SL_T_LINE},  {"slCurves", SL_T_CURVE},
-                    {"slBands", SL_T_BAND},     {"slCache", SL_T_CACHE}, {"slImage", SL_T_IMAGE}};
+                    {"slBands", SL_T_BAND},     {"slCache", SL_T_CACHE}, {"slImage", SL_T_IMAGE},
+                    {"slOverlay", SL_T_OVERLAY}};
     glUseProgram(prog);
     for (const auto& s : samplers) {
         GLint at = glGetUniformLocation(prog, s.name);
@@ -327,10 +329,16 @@ void sl_copy(unsigned from, unsigned to, int fb_h, int sx, int sy, int dx, int d
     glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)read);
 }
 
-void sl_composite(unsigned tex, unsigned fbo, int win_w, int win_h, int x, int y, int w, int h,
-                  ZemRect clip) {
-    float p[16];
-    memcpy(p, g_sl_p, sizeof p);
+void sl_composite(unsigned tex, unsigned fbo, int win_w, int win_h, int x, int y, int w, int h, ZemRect clip,
+                  const SlOverlay* over) {
+    // No overlay: an empty rectangle for it, which no pixel is inside.
+    float p[16] = {0, 0, 1, 1, 0, 0, 0, 0};
+    if (over && over->place.w > 0 && over->place.h > 0) {
+        const ZemRect &o = over->place, &c = over->clip;
+        const float head[8] = {(float)o.x, (float)o.y, (float)o.w,         (float)o.h,
+                               (float)c.x, (float)c.y, (float)(c.x + c.w), (float)(c.y + c.h)};
+        memcpy(p, head, sizeof head);
+    }
     const float tail[8] = {(float)x, (float)y, (float)w, (float)h, (float)win_w, (float)win_h, 0, 0};
     memcpy(p + 8, tail, sizeof tail);
     sl_set_params(p);
@@ -340,7 +348,11 @@ void sl_composite(unsigned tex, unsigned fbo, int win_w, int win_h, int x, int y
     glUseProgram(g_sl_prog[SL_PROG_COMP]);
     sl_bind_texture(SL_T_CACHE, GL_TEXTURE_2D, tex);
     glBindSampler(SL_T_CACHE, 0);
+    sl_bind_texture(SL_T_OVERLAY, GL_TEXTURE_2D, over ? over->tex : 0);
+    glBindSampler(SL_T_OVERLAY, g_sl_sampler);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glBindSampler(SL_T_OVERLAY, 0);
+    sl_bind_texture(SL_T_OVERLAY, GL_TEXTURE_2D, 0);
     sl_bind_texture(SL_T_CACHE, GL_TEXTURE_2D, 0);
 }
 

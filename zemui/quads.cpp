@@ -63,6 +63,7 @@ void zem_push_quad_uv(const ZemVertex* shape, float x, float y, float w, float h
         v[i].uv[1] = uv[i][1];
     }
     g_render.vert_count += 4;
+    zem_layer_ink(x, y, w, h);
 }
 
 uint32_t zem_pack_rgba(const uint8_t rgba[4]) {

@@ -113,6 +113,10 @@ void zem_pipeline_bind_image(unsigned texture);
 
 // layer.cpp
 void zem_layers_release(void);
+// Widens the ink box of the layer being drawn (if any) by a quad (logical units).
+void zem_layer_ink(float x, float y, float w, float h);
+// The layer's image, 0 when there is none or a layer is being drawn.
+unsigned zem_layer_texture(int id);
 
 // quad_images.cpp
 // Parses a binary PPM held in memory. Returns 0 and the size and the first RGB byte, or -1.

@@ -47,6 +47,8 @@ const char* zemui_pdf_startup_path(void) { return ""; }
 const char* zemui_pdf_take_opened(void) { return ""; }
 int zemui_pdf_open_dialog_start(void) { return 0; }
 void zemui_pdf_draw(int, int, int, int, long long, long long, int) { g_fake.draws++; }
+void zemui_pdf_overlay(int, int, int, int, int, const int*) {}
+int zemui_pdf_overlay_taken(int*) { return 0; }
 void zemui_pdf_page_rect(long long page_x, long long page_y, int zoom, int out[4]) {
     out[0] = (int)(page_x / 1000);
     out[1] = (int)(page_y / 1000);

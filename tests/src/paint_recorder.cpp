@@ -66,6 +66,7 @@ int zemui_atlas_scale(void) { return 1; }
 void zemui_layer_end(void) {}
 void zemui_layer_draw(int, int, int) {}
 void zemui_layer_draw_sized(int, int, int, int, int) {}
+void zemui_layer_draw_outside(int, int, int, int, int, const int*) {}
 void zemui_pop_clip(void) {}
 void zemui_draw_atlas_text(const char* text, int x, int y) {
     record('t', g_fill_rgb, g_fill_alpha, x, y, 0, 0, 0, text);

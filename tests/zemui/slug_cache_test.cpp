@@ -12,6 +12,8 @@
 #include <fstream>
 #include <regex>
 
+#include "render_internal.h"
+#include "zemui_draw.h"
 #include "zemui_pdf.h"
 #include "pdf_fixture.h"
 #include "slug_gl.h"
@@ -224,6 +226,70 @@ TEST(SlugCache, ZoomUploadAndWindowSize) {
     EXPECT_EQ(std::count(blank.begin(), blank.end(), 255), (long)blank.size());
     g_use_slug = 0;
     slug_window_free(&win);
+}
+
+// The measuring tools' layer goes on in the page's own pass: with what zemui_layer_draw_outside
+// adds around it, the window shows what putting the layer on after the page shows, at 1:1 and
+// stretched, and the page's pixels outside the layer's clip stay the page's.
+TEST(SlugCache, OverlayInThePagePassLooksLikeTheLayerPutOnAfterwards) {
+    REQUIRE_SLUG_GL();
+    ASSERT_TRUE(slug_load(small_page()));
+    SlugWindow win = slug_window_make(400, 300);
+    auto layer = [] {
+        ASSERT_EQ(zemui_layer_begin(0, 300, 200), 0);
+        zemui_set_fill_alpha(0xd02020, 110);
+        zemui_fill_rect(10, 10, 280, 60);  // across the page's edge into the grey beyond it
+        zemui_set_fill_alpha(0x2040e0, 200);
+        zemui_fill_rect(60, 40, 50, 150);
+        zemui_set_stroke(0x10a010);
+        zemui_set_line_width(3);
+        zemui_stroke_rect(120, 90, 90, 70);
+        zemui_layer_end();
+    };
+    const int px = 60000, py = 40000, zoom = 2000;  // the page: 240 x 200 px at (60, 40)
+    struct Case {
+        const char* what;
+        int x, y, w, h;
+        int clip[4];
+    } cases[] = {
+        {"1:1", 20, 30, 300, 200, {0, 0, 400, 300}},
+        {"stretched while the zoom moves", 5, 12, 390, 260, {0, 0, 400, 300}},
+        {"cut by its clip", 20, 30, 300, 200, {0, 0, 400, 150}},
+    };
+    for (const Case& c : cases) {
+        slug_frame_begin(win);
+        layer();
+        zemui_push_clip(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+        zemui_pdf_draw(0, 0, win.w, win.h, px, py, zoom);
+        zemui_layer_draw_sized(0, c.x, c.y, c.w, c.h);
+        zemui_pop_clip();
+        zem_flush();
+        std::vector<uint8_t> after = slug_window_read(win);
+
+        slug_frame_begin(win);
+        layer();
+        zemui_push_clip(c.clip[0], c.clip[1], c.clip[2], c.clip[3]);
+        zemui_pdf_overlay(0, c.x, c.y, c.w, c.h, c.clip);
+        zemui_pdf_draw(0, 0, win.w, win.h, px, py, zoom);
+        int hole[4];
+        ASSERT_TRUE(zemui_pdf_overlay_taken(hole)) << c.what;
+        EXPECT_EQ(hole[0], 60) << c.what << ": the page's visible part";
+        zemui_layer_draw_outside(0, c.x, c.y, c.w, c.h, hole);
+        zemui_pop_clip();
+        zem_flush();
+        std::vector<uint8_t> merged = slug_window_read(win);
+
+        SlugDiff d = slug_diff(merged, after, win.w, {0, 0, win.w, win.h});
+        EXPECT_LE(d.max, 2) << c.what << ": pictures in "
+                            << slug_write_pngs("overlay_vs_after", merged, after, win.w, win.h);
+    }
+    // The request holds for one draw only.
+    slug_frame_begin(win);
+    zemui_pdf_draw(0, 0, win.w, win.h, px, py, zoom);
+    int hole[4];
+    EXPECT_FALSE(zemui_pdf_overlay_taken(hole));
+    slug_window_free(&win);
+    slug_unload();
 }
 
 TEST(SlugCache, CompileErrorText) {

@@ -76,6 +76,9 @@ void zemui_layer_end(void);
 void zemui_layer_draw(int id, int x, int y);
 // The same stretched to w x h (filtered: soft until the layer is drawn again at the new size).
 void zemui_layer_draw_sized(int id, int x, int y, int w, int h);
+// The same except inside hole (x, y, w, h; null for none): where something else has put the
+// layer on already (zemui_pdf_overlay). Only the box that holds the layer's drawing is put on.
+void zemui_layer_draw_outside(int id, int x, int y, int w, int h, const int hole[4]);
 
 // ---- font atlases and text -------------------------------------------------------------------
 

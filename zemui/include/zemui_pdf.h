@@ -80,6 +80,14 @@ const char* zemui_pdf_stats(void);
 void zemui_pdf_page_rect(long long page_x, long long page_y, int zoom, int out[4]);
 // Draws the loaded page inside the canvas (logical pixels) in the back end that serves it.
 void zemui_pdf_draw(int x, int y, int w, int h, long long page_x, long long page_y, int zoom);
+// Asks the next zemui_pdf_draw to put retained layer `layer` (zemui_draw.h), placed at x, y,
+// w, h logical pixels and cut to clip (x, y, w, h), over the page in the page's own pass: a
+// software renderer pays for every pixel of every pass, and one pass for both costs it little
+// more than the page alone. The layer must be drawn already this frame.
+void zemui_pdf_overlay(int layer, int x, int y, int w, int h, const int clip[4]);
+// After that draw: 1 and out = the rectangle (logical pixels) in which the layer was put on with
+// the page (put the rest on with zemui_layer_draw_outside); 0 when it was not (put it all on).
+int zemui_pdf_overlay_taken(int out[4]);
 
 // [SECTION] Start-up path, dropped files and the open dialog -----------------------------------
 

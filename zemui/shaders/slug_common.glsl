@@ -7,8 +7,10 @@
 
 // Constants P (binding 1).
 layout(std140) uniform SlugP {
-  vec4 p0;  // target width px, target height px, page left px, page top px
-  vec4 p1;  // pixels per point, page height pt, texture log2 width, first record of this run
+  vec4 p0;  // target width px, target height px, page left px, page top px;
+            // composite: overlay x, y, width, height px
+  vec4 p1;  // pixels per point, page height pt, texture log2 width, first record of this run;
+            // composite: overlay clip x0, y0, x1, y1 px
   vec4 p2;  // shape pass: least line width px, -, -, -; composite: destination x, y, width, height px
   vec4 p3;  // composite target width, height px
 };
