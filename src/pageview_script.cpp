@@ -44,6 +44,10 @@ void PdfView_bench(PdfView* v, PdfArea a) {
         zemui_window_close();
     }
     if (phase && dt >= 0) printf("B %d %lld\n", phase, dt);
+    // VEMORA_BENCH_AB: the measuring tools leave their stored shapes out of every frame they see
+    // an odd frame count in (the frame just timed, when f is odd).
+    static const char* ab = getenv("VEMORA_BENCH_AB");
+    if (ab && phase && dt >= 0) printf("BA %d %d %lld\n", phase, f & 1, dt);
 }
 
 void PdfView_script(PdfView* v, PdfArea a) {

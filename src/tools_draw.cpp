@@ -11,6 +11,7 @@
 //   [SECTION] The stored shapes
 //   [SECTION] The frame's drawing
 #include <math.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <string>
@@ -560,8 +561,15 @@ static void place_layer(int x, int y, int w, int h) {
     g_put.x = x - m, g_put.y = y - m, g_put.w = g_lay.w, g_put.h = g_lay.h;
 }
 
+// VEMORA_BENCH_AB: every other frame goes without the stored shapes, so that one benchmark run
+// times frames with and without them side by side (the page view prints which was which).
+static int ab_left_out(void) {
+    static const char* ab = getenv("VEMORA_BENCH_AB");
+    return ab && (pv.frames & 1);
+}
+
 void tools_place(int x, int y, int w, int h) {
-    if (!pv.loaded) return;
+    if (!pv.loaded || ab_left_out()) return;
     g_dx = x, g_dy = y, g_dw = w, g_dh = h;
     sb_sync();
     place_layer(x, y, w, h);
@@ -571,6 +579,7 @@ void tools_place(int x, int y, int w, int h) {
 }
 
 static void draw_stored_layer(int x, int y, int w, int h) {
+    if (ab_left_out()) return;
     mark_stored();
     int hole[4], *taken = nullptr;
     if (g_put.frame != g_frame)
