@@ -94,9 +94,10 @@ struct VelloidFns {
 
 // [SECTION] Client state ------------------------------------------------------------------------
 
-// Guards the binding, the fallback document and page and the snap list; with the library's lock
-// (PdfiumHold) every PDFium call of the client. Allocated once and never freed: job and
-// thumbnail threads may still hold it at exit.
+// Guards the binding; with the library's lock (PdfiumHold) every PDFium call of the client. The
+// fallback's document, page and snap list belong to the UI thread, which never waits for this
+// lock once bound. Allocated once and never freed: load, job and thumbnail threads may still hold
+// it at exit.
 extern std::recursive_mutex& g_pdf_cs;
 
 // One PDFium serves the client and the library, and PDFium is not thread-safe: a client call

@@ -31,6 +31,12 @@ endfunction()
 
 pdf_test_target(zemui_pdf_tests pdf_bind_test.cpp pdf_cpu_load_test.cpp pdf_snap_test.cpp
   pdf_tiles_test.cpp pdf_freetype_test.cpp pdf_dialog_test.cpp)
+if(VEMORA_TSAN)
+  # The calls that meet the client's threads: page loads, tile jobs, opens and closes.
+  gtest_discover_tests(zemui_pdf_tests TEST_FILTER "PdfCpuLoad.*:PdfBind.*:PdfTiles.*"
+    DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  return()
+endif()
 gtest_discover_tests(zemui_pdf_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
 
 pdf_test_target(zemui_pdf_gpu_tests pdf_gpu_test.cpp)
