@@ -130,6 +130,7 @@ HeldPdfium::HeldPdfium(int library) {
         held = true;
         cv.notify_all();
         cv.wait_for(lk, std::chrono::seconds(60), [this] { return release; });
+        release = true;  // also when it lets go by itself: end() then answers 0
         lk.unlock();
         if (library)
             g_vl.pdfium_lock(0);
