@@ -14,7 +14,8 @@ int g_slug_ok;
 
 enum { PDF_DIR_MAX = 1023 };
 
-static int g_bind_result = -1;  // -1 not tried, 0 failed, 1 bound
+static int g_bind_result = -1;             // -1 not tried, 0 failed, 1 bound
+static std::atomic<int> g_bind_known{-1};  // g_bind_result once binding has ended
 static char g_prog_dir[PDF_DIR_MAX + 1];
 
 // [SECTION] PDFium lock ---------------------------------------------------------------------------
@@ -146,11 +147,18 @@ int pdfw_bind_library(const char* dir) {
 }
 
 int pdfw_init(void) {
+    // Asked by every open: once bound, no wait for the lock, which a page load may hold for long.
+    int known = g_bind_known.load();
+    if (known >= 0) return known;
     std::lock_guard<std::recursive_mutex> hold(g_pdf_cs);
     if (g_bind_result >= 0) return g_bind_result;
     g_bind_result = 0;
-    if (!program_dir(g_prog_dir) || !bind_pdfium(g_prog_dir)) return 0;
+    if (!program_dir(g_prog_dir) || !bind_pdfium(g_prog_dir)) {
+        g_bind_known.store(0);
+        return 0;
+    }
     g_bind_result = 1;
     pdfw_bind_library(g_prog_dir);
+    g_bind_known.store(1);
     return 1;
 }

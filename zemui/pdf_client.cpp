@@ -79,7 +79,7 @@ static int start_thread(void (*body)(void)) {
 // leaves it to a thread of its own (or does it itself when no thread starts).
 static void discard_probe_later(void) {
     CpuDoc d = g_open_probe;
-    g_open_probe = CpuDoc{nullptr, nullptr};
+    g_open_probe = CpuDoc{nullptr, nullptr, 0};
     if (!d.doc && !d.bytes) return;
     try {
         std::thread([d]() mutable {
@@ -141,8 +141,7 @@ int zemui_pdf_open_poll(void) {
     }
     if (g_slug_ok) fprintf(stderr, "pdf: GPU back end could not open the file, using CPU\n");
     int n = g_open_pages;
-    cpu_adopt(&g_open_probe);
-    return n;
+    return cpu_adopt(&g_open_probe) ? n : 0;
 }
 
 int zemui_pdf_open(const char* path) {
@@ -207,8 +206,8 @@ int zemui_pdf_load_page(int page) {
 }
 
 int zemui_pdf_prebuild(int page) {
-    if (g_use_slug && g_vl.prebuild) return g_vl.prebuild(page);
-    return 0;
+    if (g_use_slug) return g_vl.prebuild ? g_vl.prebuild(page) : 0;
+    return cpu_prebuild(page);
 }
 
 static int milli_round(float v) { return (int)lround((double)v * 1000.0); }

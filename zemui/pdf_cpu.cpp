@@ -1,20 +1,41 @@
 // The fallback back end's document: PDFium opened from the file's bytes, the current page, its
 // lazily built snap list and the tile rendering that the job thread and the page draw share.
+//
+// Pages load on a thread of their own: FPDF_LoadPage of some drawings runs for tens of seconds,
+// and the UI thread never waits for it. The document is shared by the current state and the load
+// in flight, and PDFium objects the UI thread lets go of are closed later by whoever holds the
+// PDFium lock next, so neither a close nor a page change waits for a load that is stuck.
 #include "pdf_internal.h"
 #include "render_guard.h"
+#include "zem.h"
 #include "zemui.h"
 
 #include <limits.h>
 #include <math.h>
+#include <new>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <thread>
 
 std::atomic<int> g_gen;
 
-static FPDF_DOCUMENT g_doc;
-static uint8_t* g_doc_bytes;
-static FPDF_PAGE g_page;
+// The open document; the current state and each page load on it are its users, and the last one
+// to let go has it closed.
+struct SharedDoc {
+    FPDF_DOCUMENT doc;
+    uint8_t* bytes;
+    int pages;
+    std::atomic<int> users;
+};
+
+static SharedDoc* g_doc;  // UI thread
+// Set by the UI thread, read by tile jobs under the PDFium lock: the UI thread advances g_gen
+// before it stores a page, and a job reads the page before it checks its generation, so a job
+// never renders a page newer than its generation. A page it read stays open while it holds the
+// lock (pages let go of are closed by a holder of the lock).
+static std::atomic<FPDF_PAGE> g_page;
+static int g_page_index = -1;
 static float g_pw, g_ph;
 
 // Snap points of the current page: (x, y) pairs in points, y down.
@@ -28,70 +49,95 @@ static void snap_drop(void) {
     g_snap_n = g_snap_cap = g_snap_built = 0;
 }
 
-// [SECTION] Document and page -------------------------------------------------------------------
+// [SECTION] Closing later -----------------------------------------------------------------------
+//
+// Pages and documents let go of by a thread that must not wait for the PDFium lock, closed in the
+// order given by the next holder of the lock (a page always comes before its document: its owner
+// queues it before letting go of the document).
 
-int cpu_probe(const char* path, CpuDoc* out) {
-    *out = CpuDoc{nullptr, nullptr};
-    size_t size = 0;
-    // PDFium takes the size as an int.
-    uint8_t* bytes = (uint8_t*)zemui_read_file(path, INT_MAX, &size);
-    if (!bytes) {
-        fprintf(stderr, "pdf: cannot read %s\n", path);
-        return 0;
-    }
-    PdfiumHold hold(1);
-    FPDF_DOCUMENT doc = g_pdfium.LoadMemDocument(bytes, (int)size, nullptr);
-    if (!doc) {
-        free(bytes);
-        return 0;
-    }
-    *out = CpuDoc{doc, bytes};
-    return g_pdfium.GetPageCount(doc);
-}
+struct Retired {
+    FPDF_PAGE page;
+    SharedDoc* doc;
+    Retired* next;
+};
 
-void cpu_discard(CpuDoc* d) {
-    if (!d->doc && !d->bytes) return;  // nothing to close: no wait for the lock
-    PdfiumHold hold(1);
-    if (d->doc) g_pdfium.CloseDocument((FPDF_DOCUMENT)d->doc);
+static std::mutex g_retired_mx;
+static Retired *g_retired_first, *g_retired_last;
+static std::atomic<int> g_closer;  // 1 from a closing thread's start until it takes the queue
+
+static void close_doc_now(SharedDoc* d) {
+    g_pdfium.CloseDocument(d->doc);
     free(d->bytes);
-    *d = CpuDoc{nullptr, nullptr};
+    delete d;
 }
 
-void cpu_adopt(CpuDoc* d) {
-    cpu_close();
-    std::lock_guard<std::recursive_mutex> hold(g_pdf_cs);
-    g_doc = (FPDF_DOCUMENT)d->doc;
-    g_doc_bytes = d->bytes;
-    *d = CpuDoc{nullptr, nullptr};
+// Needs the PDFium lock.
+static void retired_close_all(void) {
+    Retired* r;
+    {
+        std::lock_guard<std::mutex> lk(g_retired_mx);
+        r = g_retired_first;
+        g_retired_first = g_retired_last = nullptr;
+    }
+    while (r) {
+        if (r->page) g_pdfium.ClosePage(r->page);
+        if (r->doc) close_doc_now(r->doc);
+        Retired* next = r->next;
+        free(r);
+        r = next;
+    }
 }
 
-int cpu_open(const char* path) {
-    CpuDoc d;
-    int n = cpu_probe(path, &d);
-    if (!d.doc) return 0;
-    cpu_adopt(&d);
-    return n;
-}
-
-void cpu_close(void) {
-    // Nothing open (the library serves the document): no wait for a lock its worker may hold.
-    if (!g_doc && !g_page) {
-        g_gen.fetch_add(1);
-        snap_drop();
+static void retire(FPDF_PAGE page, SharedDoc* doc) {
+    Retired* r = (Retired*)malloc(sizeof(Retired));
+    if (!r) {  // no memory for the queue: close it here, waiting, rather than leak it
+        PdfiumHold hold(1);
+        retired_close_all();
+        if (page) g_pdfium.ClosePage(page);
+        if (doc) close_doc_now(doc);
         return;
     }
-    PdfiumHold hold(1);
-    g_gen.fetch_add(1);
-    snap_drop();
-    if (g_page) g_pdfium.ClosePage(g_page);
-    if (g_doc) g_pdfium.CloseDocument(g_doc);
-    free(g_doc_bytes);
-    g_page = nullptr;
-    g_doc = nullptr;
-    g_doc_bytes = nullptr;
-    g_pw = g_ph = 0;
+    *r = Retired{page, doc, nullptr};
+    std::lock_guard<std::mutex> lk(g_retired_mx);
+    (g_retired_last ? g_retired_last->next : g_retired_first) = r;
+    g_retired_last = r;
 }
 
+static void doc_release(SharedDoc* d) {
+    if (d && d->users.fetch_sub(1) == 1) retire(nullptr, d);
+}
+
+// The UI thread's way to have the queue closed: now when PDFium is free at once, else on a thread
+// that waits for the lock (or, when none starts, by the next holder).
+static void retired_flush(void) {
+    {
+        std::lock_guard<std::mutex> lk(g_retired_mx);
+        if (!g_retired_first) return;
+    }
+    {
+        PdfiumHold hold(0);
+        if (hold.held) {
+            retired_close_all();
+            return;
+        }
+    }
+    // A closer that has not taken the queue yet takes what was just queued too: it clears the
+    // flag before it takes the queue.
+    if (g_closer.exchange(1)) return;
+    try {
+        std::thread([] {
+            zem_lib_thread_enter();
+            PdfiumHold hold(1);
+            g_closer.store(0);
+            retired_close_all();
+        }).detach();
+    } catch (...) {
+        g_closer.store(0);
+    }
+}
+
+// [SECTION] Render guard ------------------------------------------------------------------------
+//
 // The render guard over the bound table: every tile of the page is rendered by PDFium.
 namespace {
 struct Bound {
@@ -117,19 +163,179 @@ static void guard_page(FPDF_PAGE p) {
         render_guard_page(Bound{f}, p);
 }
 
+// [SECTION] Page loads --------------------------------------------------------------------------
+//
+// One request at a time: a newer one drops the older. The thread and the UI thread each end their
+// part with one exchange of `state`, so exactly one of them cleans up a dropped load: the UI
+// thread when the load had ended, the thread when the load was dropped before it ended.
+
+enum { LOAD_RUNNING, LOAD_READY, LOAD_FAILED, LOAD_DROPPED };
+
+struct PageLoad {
+    SharedDoc* doc;  // one of its users
+    int page;
+    std::atomic<int> state;
+    FPDF_PAGE result;  // written by the thread before it publishes the state
+    float w, h;
+};
+
+static PageLoad* g_load;  // UI thread: the latest request, until taken or dropped
+
+static void load_run(PageLoad* load) {
+    zem_lib_thread_enter();
+    {
+        PdfiumHold hold(1);
+        retired_close_all();
+        FPDF_PAGE p = nullptr;
+        if (load->state.load() == LOAD_RUNNING) {  // else dropped while waiting for the lock
+            p = g_pdfium.LoadPage(load->doc->doc, load->page);
+            if (p) {
+                guard_page(p);
+                load->w = g_pdfium.GetPageWidthF(p);
+                load->h = g_pdfium.GetPageHeightF(p);
+            }
+        }
+        load->result = p;
+        if (load->state.exchange(p ? LOAD_READY : LOAD_FAILED) == LOAD_DROPPED) {
+            if (p) retire(p, nullptr);
+            doc_release(load->doc);
+            delete load;
+            retired_close_all();
+        }
+    }
+    zemui_invalidate();
+}
+
+// Drops the request in flight; a page it loaded is closed later.
+static void load_drop(void) {
+    PageLoad* load = g_load;
+    if (!load) return;
+    g_load = nullptr;
+    if (load->state.exchange(LOAD_DROPPED) == LOAD_RUNNING) return;  // the thread cleans up
+    if (load->result) retire(load->result, nullptr);
+    doc_release(load->doc);
+    delete load;
+    retired_flush();
+}
+
+static int load_answer(const PageLoad* load) {
+    int s = load->state.load();
+    return s == LOAD_RUNNING ? 1 : s == LOAD_READY ? 0 : -1;
+}
+
+int cpu_prebuild(int page) {
+    if (!g_doc || page < 0 || page >= g_doc->pages) return -1;
+    if (g_load && g_load->page == page) return load_answer(g_load);
+    load_drop();
+    if (page == g_page_index) return 0;
+    PageLoad* load = new (std::nothrow) PageLoad;
+    if (!load) return -1;
+    load->doc = g_doc;
+    load->page = page;
+    load->state.store(LOAD_RUNNING);
+    load->result = nullptr;
+    load->w = load->h = 0;
+    g_doc->users.fetch_add(1);
+    g_load = load;
+    try {
+        std::thread(load_run, load).detach();
+    } catch (...) {
+        load_run(load);  // no thread: load here, waiting
+    }
+    return load_answer(load);
+}
+
+// [SECTION] Document and page -------------------------------------------------------------------
+
+int cpu_probe(const char* path, CpuDoc* out) {
+    *out = CpuDoc{nullptr, nullptr, 0};
+    size_t size = 0;
+    // PDFium takes the size as an int.
+    uint8_t* bytes = (uint8_t*)zemui_read_file(path, INT_MAX, &size);
+    if (!bytes) {
+        fprintf(stderr, "pdf: cannot read %s\n", path);
+        return 0;
+    }
+    PdfiumHold hold(1);
+    retired_close_all();
+    FPDF_DOCUMENT doc = g_pdfium.LoadMemDocument(bytes, (int)size, nullptr);
+    if (!doc) {
+        free(bytes);
+        return 0;
+    }
+    int pages = g_pdfium.GetPageCount(doc);
+    *out = CpuDoc{doc, bytes, pages};
+    return pages;
+}
+
+void cpu_discard(CpuDoc* d) {
+    if (!d->doc && !d->bytes) return;  // nothing to close: no wait for the lock
+    PdfiumHold hold(1);
+    if (d->doc) g_pdfium.CloseDocument((FPDF_DOCUMENT)d->doc);
+    free(d->bytes);
+    *d = CpuDoc{nullptr, nullptr, 0};
+}
+
+int cpu_adopt(CpuDoc* d) {
+    cpu_close();
+    SharedDoc* shared = new (std::nothrow) SharedDoc;
+    if (!shared) {  // not even a few bytes left: close the probe here, waiting
+        fprintf(stderr, "pdf: out of memory\n");
+        cpu_discard(d);
+        return 0;
+    }
+    shared->doc = (FPDF_DOCUMENT)d->doc;
+    shared->bytes = d->bytes;
+    shared->pages = d->pages;
+    shared->users.store(1);
+    g_doc = shared;
+    *d = CpuDoc{nullptr, nullptr, 0};
+    return 1;
+}
+
+int cpu_open(const char* path) {
+    CpuDoc d;
+    int n = cpu_probe(path, &d);
+    if (!d.doc || !cpu_adopt(&d)) return 0;
+    return n;
+}
+
+void cpu_close(void) {
+    // The generation first: a job that still finds the old page refuses it by its generation.
+    g_gen.fetch_add(1);
+    snap_drop();
+    load_drop();
+    FPDF_PAGE page = g_page.exchange(nullptr);
+    if (page) retire(page, nullptr);
+    doc_release(g_doc);
+    g_doc = nullptr;
+    g_page_index = -1;
+    g_pw = g_ph = 0;
+    retired_flush();
+}
+
 int cpu_load_page(int page) {
     if (!g_doc) return 1;
-    PdfiumHold hold(1);
-    FPDF_PAGE p = g_pdfium.LoadPage(g_doc, page);
-    if (!p) return 2;
-    guard_page(p);
-    if (g_page) g_pdfium.ClosePage(g_page);
-    // Inside the lock, so a job that checked the generation cannot meet the new page.
+    int r = cpu_prebuild(page);
+    // Not asked for beforehand: wait for it (tests and tools; the page view asks first).
+    while (r == 1) {
+        zem_sleep_us(1000);
+        r = cpu_prebuild(page);
+    }
+    if (r < 0) return 2;
+    if (page == g_page_index) return 0;
+    PageLoad* load = g_load;
+    g_load = nullptr;
     g_gen.fetch_add(1);
-    g_page = p;
-    g_pw = g_pdfium.GetPageWidthF(p);
-    g_ph = g_pdfium.GetPageHeightF(p);
+    FPDF_PAGE old = g_page.exchange(load->result);
+    g_page_index = page;
+    g_pw = load->w;
+    g_ph = load->h;
     snap_drop();
+    if (old) retire(old, nullptr);
+    doc_release(load->doc);  // the current state stays a user
+    delete load;
+    retired_flush();
     return 0;
 }
 
@@ -153,12 +359,12 @@ static void snap_push(float x, float y) {
 
 // Points on the outline as the library collects them: moves, line ends and the end point of
 // each curve (a cubic arrives as three Bezier segments; the third is on the path).
-static void snap_build(void) {
+static void snap_build(FPDF_PAGE page) {
     g_snap_built = 1;
     int dev_w = (int)lround((double)g_pw * 1000.0), dev_h = (int)lround((double)g_ph * 1000.0);
-    int count = g_pdfium.Page_CountObjects(g_page);
+    int count = g_pdfium.Page_CountObjects(page);
     for (int i = 0; i < count && g_snap_n < SNAP_MAX_FLOATS; i++) {
-        FPDF_PAGEOBJECT obj = g_pdfium.Page_GetObject(g_page, i);
+        FPDF_PAGEOBJECT obj = g_pdfium.Page_GetObject(page, i);
         if (!obj || g_pdfium.PageObj_GetType(obj) != FPDF_PAGEOBJ_PATH) continue;
         FS_MATRIX m = {1, 0, 0, 1, 0, 0};
         if (!g_pdfium.PageObj_GetMatrix(obj, &m)) m = FS_MATRIX{1, 0, 0, 1, 0, 0};
@@ -174,7 +380,7 @@ static void snap_build(void) {
             float x = m.a * px + m.c * py + m.e;
             float y = m.b * px + m.d * py + m.f;
             int dx = 0, dy = 0;
-            if (!g_pdfium.PageToDevice(g_page, 0, 0, dev_w, dev_h, 0, x, y, &dx, &dy)) continue;
+            if (!g_pdfium.PageToDevice(page, 0, 0, dev_w, dev_h, 0, x, y, &dx, &dy)) continue;
             snap_push((float)dx / 1000.0f, (float)dy / 1000.0f);
         }
     }
@@ -183,8 +389,9 @@ static void snap_build(void) {
 int cpu_snap(int x, int y, int r, int* out_x, int* out_y) {
     // Asked every frame the pointer moves: no snapping rather than a frame that waits for PDFium.
     PdfiumHold hold(0);
-    if (!hold.held || !g_page) return 0;
-    if (!g_snap_built) snap_build();
+    FPDF_PAGE page = g_page.load();
+    if (!hold.held || !page) return 0;
+    if (!g_snap_built) snap_build(page);
     float qx = (float)x / 1000.0f, qy = (float)y / 1000.0f, qr = (float)r / 1000.0f;
     float best = qr * qr, bx = 0, by = 0;
     int found = 0;
@@ -212,7 +419,9 @@ int pdfw_render_rects(uint8_t* buffer, int stride, int x, int y, int page_w, int
     zem_lib_thread_enter();
     PdfiumHold hold(wait);
     if (!hold.held) return -1;
-    if (!g_page || generation != g_gen.load() || !buffer) return 0;
+    retired_close_all();
+    FPDF_PAGE page = g_page.load();  // before the generation: see g_page
+    if (!page || generation != g_gen.load() || !buffer) return 0;
     for (int i = 0; i < count; i++) {
         int rx = rects[i][0], ry = rects[i][1], rw = rects[i][2], rh = rects[i][3];
         if (rw <= 0 || rh <= 0) continue;
@@ -220,7 +429,7 @@ int pdfw_render_rects(uint8_t* buffer, int stride, int x, int y, int page_w, int
         FPDF_BITMAP bmp = g_pdfium.Bitmap_CreateEx(rw, rh, FPDFBitmap_BGRA, first, stride * 4);
         if (!bmp) return 0;
         g_pdfium.Bitmap_FillRect(bmp, 0, 0, rw, rh, 0xFFFFFFFFul);
-        g_pdfium.RenderPageBitmap(bmp, g_page, x - rx, y - ry, page_w, page_h, 0, FPDF_ANNOT);
+        g_pdfium.RenderPageBitmap(bmp, page, x - rx, y - ry, page_w, page_h, 0, FPDF_ANNOT);
         g_pdfium.Bitmap_Destroy(bmp);
     }
     return 1;

@@ -94,9 +94,10 @@ struct VelloidFns {
 
 // [SECTION] Client state ------------------------------------------------------------------------
 
-// Guards the binding, the fallback document and page and the snap list; with the library's lock
-// (PdfiumHold) every PDFium call of the client. Allocated once and never freed: job and
-// thumbnail threads may still hold it at exit.
+// Guards the binding; with the library's lock (PdfiumHold) every PDFium call of the client. The
+// fallback's document, page and snap list belong to the UI thread, which never waits for this
+// lock once bound. Allocated once and never freed: load, job and thumbnail threads may still hold
+// it at exit.
 extern std::recursive_mutex& g_pdf_cs;
 
 // One PDFium serves the client and the library, and PDFium is not thread-safe: a client call
@@ -207,18 +208,27 @@ extern unsigned g_sl_gen;
 struct CpuDoc {
     void* doc;       // FPDF_DOCUMENT
     uint8_t* bytes;  // the file, kept for the document's life
+    int pages;
 };
 // Opens the file into *out (doc null when it cannot be read or parsed, with "pdf: cannot read %s"
 // for an unreadable file); the page count, 0 on failure. The current document is untouched.
 int cpu_probe(const char* path, CpuDoc* out);
 // Closes a probed document that will not be used.
 void cpu_discard(CpuDoc* d);
-// Closes the current document and makes the probed one current (*d is emptied).
-void cpu_adopt(CpuDoc* d);
+// Closes the current document and makes the probed one current (*d is emptied); 1, or 0 out of
+// memory (the probe is closed and no document is current).
+int cpu_adopt(CpuDoc* d);
 // cpu_probe + cpu_adopt: the page count, or 0 (the current document is kept).
 int cpu_open(const char* path);
+// Never waits for PDFium: what it closes is closed by the next holder of the lock, and a page
+// load still running closes its page (and the document, when it is the last user) itself.
 void cpu_close(void);
-// 0, 1 no document, 2 the page cannot be loaded.
+// Starts loading the page on a thread of its own (replacing a request for another page): 1 while
+// it runs, 0 when it is ready (or already the current page), -1 when it cannot be loaded (no
+// document, out of range, or PDFium fails it). Never waits for PDFium.
+int cpu_prebuild(int page);
+// Makes the page current: 0, 1 no document, 2 the page cannot be loaded. Swaps a page that
+// cpu_prebuild reported ready without waiting for PDFium; otherwise waits for the load.
 int cpu_load_page(int page);
 // The fallback half of zemui_pdf_snap: 1 and the corner in thousandths of a point, y down.
 int cpu_snap(int x, int y, int r, int* out_x, int* out_y);

@@ -24,7 +24,7 @@ static void find_ctype_init(void) {
 
 void* zem_lib_open(const char* path, int origin) {
     if (!path || !path[0]) return nullptr;
-#if defined(VEMORA_ASAN)
+#if defined(VEMORA_ASAN) || defined(VEMORA_TSAN)
     if (origin == ZEM_LIB_BUILT_HERE) return dlopen(path, RTLD_NOW | RTLD_LOCAL);
 #else
     (void)origin;

@@ -2,7 +2,9 @@
 """The window while PDFium is stuck inside a page: the real program opens a drawing whose first
 page keeps PDFium busy for many seconds (R4a, 20,000 nested marked-content sections), and while
 that build runs the window must go on drawing frames and answering keys: page down, then "h"
-closes the document, and the frames go on after it while the abandoned build finishes.
+closes the document, and the frames go on after it while the abandoned build finishes. With
+ZEMUI_PDF_CPU=1 in the environment the PDFium fallback serves the drawing, and its page load is
+the one that is stuck.
 
 Prints the frame times (gap from one frame's start to the next, from the trace log with every
 frame) while the build is stuck; fails when a frame waits 2 s or more, or a key is not answered.
@@ -24,6 +26,8 @@ session = Session(vemora, drawing, prefix="stuck_e2e_")
 trace = os.path.join(session.work, "trace.log")
 session.env.update(VEMORA_POPEN_LOG=trace, ZEMUI_TRACE_FRAMES="1")
 failures = []
+backend = "fallback" if os.environ.get("ZEMUI_PDF_CPU", "").startswith("1") else "vector"
+print("back end: %s" % backend, flush=True)
 
 
 def check(what, ok):
@@ -90,8 +94,8 @@ try:
     stuck = frames(start_tick)
     gaps = [g for _, g in stuck]
     if gaps:
-        print("frames while stuck: %d, gap max %d ms, median %.1f ms" %
-              (len(gaps), max(gaps), statistics.median(gaps)), flush=True)
+        print("frames while stuck (%s): %d, gap max %d ms, median %.1f ms" %
+              (backend, len(gaps), max(gaps), statistics.median(gaps)), flush=True)
     check("frames kept coming while the page was stuck", len(gaps) >= 10)
     check("no frame waited 2 s or more", bool(gaps) and max(gaps) < 2000)
     check("the program still runs", app.poll() is None)

@@ -1,5 +1,5 @@
-# Page rendering client: binding and back-end choice, fallback tiles, snapping, the open dialog,
-# PDFium's own FreeType, and (under a private Xvfb) the GPU upload.
+# Page rendering client: binding and back-end choice, the fallback's page loads and tiles,
+# snapping, the open dialog, PDFium's own FreeType, and (under a private Xvfb) the GPU upload.
 
 # Stand-ins for libvelloid.so, one folder each, named as the binding looks for the library.
 foreach(kind missing_export open_fails huge_curve)
@@ -29,8 +29,14 @@ function(pdf_test_target name)
     pdf_fake_huge_curve)
 endfunction()
 
-pdf_test_target(zemui_pdf_tests pdf_bind_test.cpp pdf_snap_test.cpp pdf_tiles_test.cpp
-  pdf_freetype_test.cpp pdf_dialog_test.cpp)
+pdf_test_target(zemui_pdf_tests pdf_bind_test.cpp pdf_cpu_load_test.cpp pdf_snap_test.cpp
+  pdf_tiles_test.cpp pdf_freetype_test.cpp pdf_dialog_test.cpp)
+if(VEMORA_TSAN)
+  # The calls that meet the client's threads: page loads, tile jobs, opens and closes.
+  gtest_discover_tests(zemui_pdf_tests TEST_FILTER "PdfCpuLoad.*:PdfBind.*:PdfTiles.*"
+    DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  return()
+endif()
 gtest_discover_tests(zemui_pdf_tests DISCOVERY_TIMEOUT 30 PROPERTIES TIMEOUT 300)
 
 pdf_test_target(zemui_pdf_gpu_tests pdf_gpu_test.cpp)

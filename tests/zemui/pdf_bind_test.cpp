@@ -7,10 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-
 #include "pdf_test_util.h"
 #include "zem.h"
 #include "zem_spawn.h"
@@ -109,7 +105,7 @@ TEST(PdfBind, LoadPageCodes) {
     EXPECT_NE(pdfw_gen(), gen);
     EXPECT_EQ(zemui_pdf_page_w(), 612000);
     EXPECT_EQ(zemui_pdf_page_h(), 792000);
-    EXPECT_EQ(zemui_pdf_prebuild(1), 0);  // the fallback loads at once
+    EXPECT_EQ(zemui_pdf_prebuild(2), 0);  // the page shown is ready
     EXPECT_STREQ(zemui_pdf_stats(), "");
     zemui_pdf_close();
     EXPECT_EQ(zemui_pdf_page_w(), 0);
@@ -196,38 +192,6 @@ TEST(PdfBind, FailedOpenKeepsTheCurrentDocument) {
     unlink(fifo.c_str());
 }
 
-// Holds the library's PDFium lock on a thread of its own, as a page build stuck inside PDFium
-// does, until released.
-struct StuckBuild {
-    std::mutex m;
-    std::condition_variable cv;
-    bool held = false, release = false;
-    std::thread t;
-    StuckBuild() {
-        t = std::thread([this] {
-            g_vl.pdfium_lock(1);
-            std::unique_lock<std::mutex> lk(m);
-            held = true;
-            cv.notify_all();
-            cv.wait_for(lk, std::chrono::seconds(60), [this] { return release; });
-            lk.unlock();
-            g_vl.pdfium_lock(0);
-        });
-        std::unique_lock<std::mutex> lk(m);
-        cv.wait(lk, [this] { return held; });
-    }
-    // 1 when the lock was still held when this was called (what the test asserts ran under it).
-    int end() {
-        std::unique_lock<std::mutex> lk(m);
-        int still = !release;
-        release = true;
-        cv.notify_all();
-        lk.unlock();
-        t.join();
-        return still;
-    }
-};
-
 // While PDFium is held by the library's worker the UI thread's calls return at once: an open runs
 // on its thread (the shown document stays until the new one was read), snapping and the fallback's
 // in-frame render do without PDFium, and a close drops the open in flight. One lock serves both:
@@ -238,7 +202,7 @@ TEST(PdfBind, AStuckBuildHoldsNoCallOfTheUiThread) {
     ASSERT_EQ(zemui_pdf_open(three_pages().c_str()), 3);
     std::string other = fixture_write("other.pdf", fixture_pdf({vector_page(), vector_page()}));
     {
-        StuckBuild stuck;
+        HeldPdfium stuck(1);
         ASSERT_EQ(zemui_pdf_open_start(other.c_str()), 1);
         EXPECT_EQ(zemui_pdf_open_start(other.c_str()), -1);  // one at a time
         for (int frame = 0; frame < 20; frame++) {
@@ -260,7 +224,7 @@ TEST(PdfBind, AStuckBuildHoldsNoCallOfTheUiThread) {
     ASSERT_EQ(cpu_load_page(0), 0);
     std::vector<uint8_t> px(64 * 64 * 4);
     {
-        StuckBuild stuck;
+        HeldPdfium stuck(1);
         EXPECT_EQ(pdfw_render(px.data(), 64, 0, 0, 64, 64, 612, 792, pdfw_gen(), 0), -1);
         int sx, sy;
         EXPECT_EQ(cpu_snap(100000, 100000, 1000000, &sx, &sy), 0);
@@ -271,7 +235,7 @@ TEST(PdfBind, AStuckBuildHoldsNoCallOfTheUiThread) {
 
     // An open started while held ends once the lock is free, with the new document served.
     {
-        StuckBuild stuck;
+        HeldPdfium stuck(1);
         ASSERT_EQ(zemui_pdf_open_start(other.c_str()), 1);
         EXPECT_EQ(zemui_pdf_open_poll(), ZEMUI_PDF_OPENING);
         EXPECT_EQ(stuck.end(), 1);

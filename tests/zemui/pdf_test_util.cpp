@@ -117,3 +117,40 @@ long first_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
         if (memcmp(&a[i], &b[i], 4) != 0) return (long)(i / 4);
     return -1;
 }
+
+HeldPdfium::HeldPdfium(int library) {
+    t = std::thread([this, library] {
+        zem_lib_thread_enter();
+        PdfiumHold* hold = nullptr;
+        if (library)
+            g_vl.pdfium_lock(1);
+        else
+            hold = new PdfiumHold(1);
+        std::unique_lock<std::mutex> lk(m);
+        held = true;
+        cv.notify_all();
+        cv.wait_for(lk, std::chrono::seconds(60), [this] { return release; });
+        release = true;  // also when it lets go by itself: end() then answers 0
+        lk.unlock();
+        if (library)
+            g_vl.pdfium_lock(0);
+        else
+            delete hold;
+    });
+    std::unique_lock<std::mutex> lk(m);
+    cv.wait(lk, [this] { return held; });
+}
+
+HeldPdfium::~HeldPdfium() {
+    if (t.joinable()) end();
+}
+
+int HeldPdfium::end() {
+    std::unique_lock<std::mutex> lk(m);
+    int still = !release;
+    release = true;
+    cv.notify_all();
+    lk.unlock();
+    t.join();
+    return still;
+}

@@ -4,7 +4,10 @@
 
 #include <stdint.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pdf_fixture.h"
@@ -36,3 +39,17 @@ bool write_ppm(const std::string& path, const std::vector<uint8_t>& bgra, int w,
 double imgdiff_tolerant(const std::string& a, const std::string& b);
 // Index of the first differing pixel, -1 when equal.
 long first_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b);
+
+// Holds PDFium on a thread of its own until end(), as a page build or load stuck inside PDFium
+// does: the library's lock alone (library 1, what its worker takes) or the client's whole hold.
+struct HeldPdfium {
+    explicit HeldPdfium(int library);
+    ~HeldPdfium();
+    // 1 when the lock was still held when this was called (what the test asserts ran under it);
+    // it lets go by itself after a minute, so a call that waits fails the test instead of hanging.
+    int end();
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false, release = false;
+    std::thread t;
+};

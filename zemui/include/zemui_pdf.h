@@ -27,10 +27,11 @@
 //   "pdf: " and "[pdf] " lines on standard error.
 //
 // THREADS
-//   Everything is called on the UI thread. Nothing here waits for PDFium while a page build of
-//   the library holds it (some drawings keep it busy for tens of seconds), except
-//   zemui_pdf_open and zemui_pdf_load_page of a page that zemui_pdf_prebuild did not report
-//   ready.
+//   Everything is called on the UI thread. Nothing here waits for PDFium while another thread
+//   holds it (a page build of the library, a page load or tile render of the fallback: some
+//   drawings keep it busy for tens of seconds), except zemui_pdf_open and zemui_pdf_load_page of
+//   a page that zemui_pdf_prebuild did not report ready. Both back ends build or load pages on
+//   threads of their own; closing or opening another document never waits for them.
 #pragma once
 
 #ifdef __cplusplus
@@ -61,7 +62,11 @@ enum { ZEMUI_PDF_LOAD_LOST = 3 };
 // 0 loaded; -1 / -2 the library's codes; 1 no fallback document; 2 the fallback page cannot be
 // loaded; ZEMUI_PDF_LOAD_LOST.
 int zemui_pdf_load_page(int page);
-// Vector back end: the library's answer (0 ready, 1 pending, -1 failed). Otherwise 0.
+// Starts building the page on a thread unless it is ready: the vector back end queues it for the
+// library's worker, the fallback loads it (a request for another page replaces the one before).
+// 1 still running: ask again next frame; 0 ready (or the page shown): zemui_pdf_load_page now;
+// -1 the page cannot be loaded (no document, no such page, or loading it failed). The vector back
+// end answers the library's codes, 0 when the library cannot build ahead.
 int zemui_pdf_prebuild(int page);
 // Size of the loaded page, thousandths of a point; 0 without a page.
 int zemui_pdf_page_w(void);
