@@ -6,10 +6,13 @@ closes the document, and the frames go on after it while the abandoned build fin
 ZEMUI_PDF_CPU=1 in the environment the PDFium fallback serves the drawing, and its page load is
 the one that is stuck.
 
+Then another drawing is dropped on the window: it opens, and its page is shown, once PDFium is
+free again, and the frames go on meanwhile.
+
 Prints the frame times (gap from one frame's start to the next, from the trace log with every
 frame) while the build is stuck; fails when a frame waits 2 s or more, or a key is not answered.
 
-usage: stuck_build_e2e.py VEMORA DRAWING [SECONDS_OF_FRAMES]"""
+usage: stuck_build_e2e.py VEMORA DRAWING DROP_TOOL SECOND_DRAWING [SECONDS_OF_FRAMES]"""
 import os
 import re
 import statistics
@@ -20,8 +23,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_window import Session  # noqa: E402
 
-vemora, drawing = sys.argv[1], sys.argv[2]
-watch = float(sys.argv[3]) if len(sys.argv) > 3 else 3.0
+vemora, drawing, drop_tool, second = sys.argv[1:5]
+watch = float(sys.argv[5]) if len(sys.argv) > 5 else 3.0
 session = Session(vemora, drawing, prefix="stuck_e2e_")
 trace = os.path.join(session.work, "trace.log")
 session.env.update(VEMORA_POPEN_LOG=trace, ZEMUI_TRACE_FRAMES="1")
@@ -91,6 +94,14 @@ try:
     d = session.wait(lambda d: d.get("doc", [1])[0] == 0, seconds=5)
     check("h closes the document while PDFium is busy (doc %s)" % d.get("doc"), d.get("doc", [1])[0] == 0)
     wiggle(1.0)
+    dropped = subprocess.run([drop_tool, win[0] if win else "0", "700", "500", second], env=session.env,
+                             capture_output=True).returncode if win else -1
+    check("the window took a drawing dropped while PDFium is busy (drop tool exit %d)" % dropped, dropped == 0)
+    t_drop = time.time()
+    d = session.wait(lambda d: len(d.get("doc", [])) == 5 and d["doc"][0] > 0 and d["doc"][1] == 1,
+                     seconds=60)
+    check("the dropped drawing opens and shows its page once PDFium is free (doc %s after %.1f s)" %
+          (d.get("doc"), time.time() - t_drop), len(d.get("doc", [])) == 5 and d["doc"][1] == 1)
     stuck = frames(start_tick)
     gaps = [g for _, g in stuck]
     if gaps:
