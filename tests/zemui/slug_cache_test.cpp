@@ -254,6 +254,7 @@ TEST(SlugCache, OverlayInThePagePassLooksLikeTheLayerPutOnAfterwards) {
     } cases[] = {
         {"1:1", 20, 30, 300, 200, {0, 0, 400, 300}},
         {"stretched while the zoom moves", 5, 12, 390, 260, {0, 0, 400, 300}},
+        {"shrunk while the zoom moves", 70, 60, 200, 130, {0, 0, 400, 300}},
         {"cut by its clip", 20, 30, 300, 200, {0, 0, 400, 150}},
     };
     for (const Case& c : cases) {
