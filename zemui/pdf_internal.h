@@ -189,6 +189,11 @@ enum { ZEM_SL_MAX_IMAGES = 256, ZEM_SL_MAX_SIDE = 16384 };
 struct ZemSlugImage {
     unsigned tex;
     float m[6];  // unit square -> page space, as the library's image record
+    // The library's pixels it was made from, and whether tex is this record's own: placements
+    // of one image share its pixels, and then one texture.
+    const uint8_t* src;
+    int w, h;
+    int owns;
 };
 
 extern unsigned g_sl_curve_tex, g_sl_band_tex;

@@ -134,25 +134,9 @@ void tiles_draw_page(const PdfPlace* p) {
     if (!usable || !pdf_cache_covers(&g_pdf_cache, vis, dev.w, dev.h)) {
         PdfJob job = pdf_plan_job(&g_pdf_cache, usable, vis, dev.w, dev.h, g_gen.load());
         size_t bytes = (size_t)job.r.w * job.r.h * 4;
-        if (!usable && g_job_state.load() == JOB_IDLE) {
-            // Nothing to show yet: render in the frame when PDFium is free at once; a frame never
-            // waits for a job or for a page build on another thread (it may take tens of
-            // seconds), the job thread does it then and the paper shows meanwhile.
-            if (!ensure_back(bytes)) return;
-            g_pdf_job = job;
-            int64_t t0 = zemui_now_us();
-            int rendered = pdfw_render(g_back, job.r.w, -job.r.x, -job.r.y, job.r.w, job.r.h, job.pw, job.ph,
-                                       job.gen, 0);
-            if (rendered < 0) {
-                g_job_state.store(JOB_RENDERING);
-                if (!start_job_thread()) g_job_state.store(JOB_IDLE);
-            } else {
-                zem_tlog("tile job %lld us (%dx%d, in frame)", (long long)(zemui_now_us() - t0), job.r.w,
-                         job.r.h);
-                if (!rendered || !pdf_upload()) return;
-                usable = 1;
-            }
-        } else if (usable && g_job_state.load() == JOB_IDLE && ensure_back(bytes)) {
+        // Always on the job thread, the paper showing meanwhile: one render of a page of large
+        // images takes PDFium seconds, and a frame never waits for it.
+        if (g_job_state.load() == JOB_IDLE && ensure_back(bytes)) {
             g_pdf_job = job;
             g_job_state.store(JOB_RENDERING);
             if (!start_job_thread()) g_job_state.store(JOB_IDLE);

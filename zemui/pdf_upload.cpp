@@ -57,7 +57,8 @@ static void release_page(void) {
         delete_buffer(&g_sl_inst_buf);
         delete_texture(&g_sl_line_tex);
         delete_buffer(&g_sl_line_buf);
-        for (int i = 0; i < g_sl_nimg; i++) delete_texture(&g_sl_img[i].tex);
+        for (int i = 0; i < g_sl_nimg; i++)
+            if (g_sl_img[i].owns) delete_texture(&g_sl_img[i].tex);
     }
     free(g_sl_groups);
     g_sl_groups = nullptr;
@@ -161,12 +162,24 @@ int pdfw_gpu_add_image(const VelloidImage* record, int width, int height, const 
         !record || !pixels || !sl_prepare())
         return 1;
     if (!SDL_GL_GetCurrentContext()) return 2;
+    // An image placed a hundred times is uploaded once: a software renderer spent seconds on the
+    // first frame making a texture and its mipmaps for each placement.
+    unsigned tex = 0;
+    for (int i = 0; i < g_sl_nimg && !tex; i++) {
+        const ZemSlugImage& o = g_sl_img[i];
+        if (o.src == pixels && o.w == width && o.h == height) tex = o.tex;
+    }
+    int owns = !tex;
     // The pixels are premultiplied BGRA; GL_BGRA keeps them as they are.
-    unsigned tex = zem_gl_texture(GL_RGBA8, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels,
-                                  ZEM_TEX_LINEAR | ZEM_TEX_MIPMAPS | ZEM_TEX_CLAMP);
+    if (!tex)
+        tex = zem_gl_texture(GL_RGBA8, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels,
+                             ZEM_TEX_LINEAR | ZEM_TEX_MIPMAPS | ZEM_TEX_CLAMP);
     if (!tex) return 2;
     ZemSlugImage& img = g_sl_img[g_sl_nimg++];
     img.tex = tex;
+    img.src = pixels;
+    img.w = width, img.h = height;
+    img.owns = owns;
     const float m[6] = {record->m0, record->m1, record->m2, record->m3, record->m4, record->m5};
     memcpy(img.m, m, sizeof m);
     page_changed();

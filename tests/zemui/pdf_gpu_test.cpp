@@ -282,9 +282,11 @@ TEST(PdfGpu, FallbackDrawShowsPdfiumPixels) {
     ASSERT_EQ(zemui_pdf_open(doc.c_str()), 2);
     ASSERT_EQ(zemui_pdf_load_page(0), 0);
 
-    // Nothing cached: rendered at once, exactly PDFium's render of the view (page at 918 x 1188).
-    std::vector<uint8_t> first = draw_frame(t, -50000, -30000, 1500);
-    EXPECT_EQ(first_difference(first, reference_render(doc, 0, 918, 1188, {50, 30, 640, 480})), -1);
+    // Nothing cached: the job thread renders it (a frame never waits for PDFium), then the view is
+    // exactly PDFium's render of it (page at 918 x 1188).
+    std::vector<uint8_t> first_ref = reference_render(doc, 0, 918, 1188, {50, 30, 640, 480});
+    EXPECT_LE(settle(t, -50000, -30000, 1500, first_ref), 2);
+    EXPECT_EQ(first_difference(draw_frame(t, -50000, -30000, 1500), first_ref), -1);
 
     // A pan of 10 pixels shows the cached bitmap moved at once, then the new strip arrives.
     std::vector<uint8_t> panned_ref = reference_render(doc, 0, 918, 1188, {60, 30, 640, 480});
@@ -303,9 +305,10 @@ TEST(PdfGpu, FallbackDrawShowsPdfiumPixels) {
     EXPECT_LT(black, 640 * 480 / 100);
     EXPECT_LE(settle(t, -60000, -30000, 3000, zoom_ref), 2);
 
-    // Another page: the cache is stale and the view is rendered again at once.
+    // Another page: the cache is stale and the view is rendered again.
     ASSERT_EQ(zemui_pdf_load_page(1), 0);
-    std::vector<uint8_t> rotated = draw_frame(t, -60000, -30000, 3000);
-    EXPECT_EQ(first_difference(rotated, reference_render(doc, 1, 2376, 1836, {60, 30, 640, 480})), -1);
+    std::vector<uint8_t> rotated_ref = reference_render(doc, 1, 2376, 1836, {60, 30, 640, 480});
+    EXPECT_LE(settle(t, -60000, -30000, 3000, rotated_ref), 2);
+    EXPECT_EQ(first_difference(draw_frame(t, -60000, -30000, 3000), rotated_ref), -1);
     zemui_pdf_close();
 }
