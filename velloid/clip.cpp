@@ -769,7 +769,8 @@ void clip_cut(const Curves& in, int axis, const std::vector<ClipCut>& cuts, std:
             size_t a = ca, b = cb;
             if (c != k.begin && c + 1 != k.end && finite_curve(q)) {
                 float v0 = axis ? q.p0.y : q.p0.x, v1 = axis ? q.p1.y : q.p1.x, v2 = axis ? q.p2.y : q.p2.x;
-                reach(std::fmin(v0, std::fmin(v1, v2)), std::fmax(v0, std::fmax(v1, v2)), &a, &b);
+                float lo = v0 < v1 ? v0 : v1, hi = v0 < v1 ? v1 : v0;  // finite: plain comparisons
+                reach(v2 < lo ? v2 : lo, v2 > hi ? v2 : hi, &a, &b);
                 a = std::max(a, ca), b = std::min(b, cb);
             }
             for (size_t i = a; i <= b; i++)
