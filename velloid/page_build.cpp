@@ -79,8 +79,8 @@ static AlignedBuf copy_aligned(const void* src, size_t bytes, size_t* outBytes) 
     return AlignedBuf((uint8_t*)p);
 }
 
-// Runs every band job, in parallel when there are enough of them. An exception drops only that
-// job's shape.
+// Runs every band job, in parallel when there are enough of them; each job's curves move into
+// the atlas. An exception drops only that job's shape.
 static void run_band_jobs(std::vector<Job>& jobs, slughorn::Atlas& atlas) {
     if (jobs.empty()) return;
     std::atomic<size_t> next{0};
@@ -89,7 +89,7 @@ static void run_band_jobs(std::vector<Job>& jobs, slughorn::Atlas& atlas) {
             size_t i = next.fetch_add(1);
             if (i >= jobs.size()) return;
             try {
-                atlas.addShape(jobs[i].key, jobs[i].info);
+                atlas.addShape(jobs[i].key, std::move(jobs[i].info));
             } catch (...) {}
         }
     };

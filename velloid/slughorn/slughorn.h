@@ -103,8 +103,10 @@ public:
     // Both throw std::runtime_error, storing nothing, for a shape that cannot be banded or
     // packed (too many bands, a band header that would overflow its 16-bit fields, coordinates
     // a half-float atlas cannot hold); the caller drops that shape. addShape is ignored once
-    // built. buildShapeBands fills in build and moves it into the atlas under key.
+    // built. The second addShape takes the curves over instead of copying them. buildShapeBands
+    // fills in build and moves it into the atlas under key.
     void addShape(const Key& key, const ShapeInfo& info);
+    void addShape(const Key& key, ShapeInfo&& info);
     void buildShapeBands(const Key& key, ShapeBuild& build, uint32_t bandsX, uint32_t bandsY,
                          bool useGivenMetrics, Origin origin);
     // The band texels buildShapeBands would give these curves with the given band counts (0 =
