@@ -1,4 +1,5 @@
 // Filled outlines of paths and glyphs: one decomposition for both.
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -13,6 +14,9 @@ static void close_subpath(slughorn::CurveDecomposer& dec, float sx, float sy) {
 
 void outline_from_segments(const std::vector<PathSeg>& segs, float tolerance, size_t maxCurves,
                            std::vector<slughorn::Atlas::Curve>& out) {
+    // A line segment makes one curve, a close at most one more: room for them at once, as a
+    // million-segment path grown a doubling at a time is copied over and over. Cubics may grow it.
+    out.reserve(out.size() + std::min(segs.size() + segs.size() / 8 + 16, maxCurves + 1));
     slughorn::CurveDecomposer dec(out, tolerance);
     bool open = false;
     float sx = 0, sy = 0;
