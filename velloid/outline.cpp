@@ -16,7 +16,7 @@ void outline_from_segments(const std::vector<PathSeg>& segs, float tolerance, si
                            std::vector<slughorn::Atlas::Curve>& out) {
     // A line segment makes one curve, a close at most one more: room for them at once, as a
     // million-segment path grown a doubling at a time is copied over and over. Cubics may grow it.
-    out.reserve(out.size() + std::min(segs.size() + segs.size() / 8 + 16, maxCurves + 1));
+    out.reserve(out.size() + std::min(segs.size() + segs.size() / 8 + 16, maxCurves));
     slughorn::CurveDecomposer dec(out, tolerance);
     bool open = false;
     float sx = 0, sy = 0;
