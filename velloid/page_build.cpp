@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 
 #include "budget.h"
@@ -25,7 +24,6 @@
 #include "walk.h"
 
 static const uint32_t ATLAS_WIDTH = 8192;
-static const size_t TEX_ALIGN = 4096;
 
 void BuildScratch::clear() {
     doc = nullptr;
@@ -65,18 +63,11 @@ static double now_ms() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Copies a texture into a 4096-aligned buffer padded to whole 4096-byte blocks, tail zeroed.
-// On allocation failure the texture stays absent and the page stays usable.
-static AlignedBuf copy_aligned(const void* src, size_t bytes, size_t* outBytes) {
-    *outBytes = 0;
-    if (!src || bytes == 0) return AlignedBuf();
-    size_t padded = (bytes + TEX_ALIGN - 1) / TEX_ALIGN * TEX_ALIGN;
-    void* p = aligned_alloc(TEX_ALIGN, padded);
-    if (!p) return AlignedBuf();
-    memcpy(p, src, bytes);
-    memset((uint8_t*)p + bytes, 0, padded - bytes);
-    *outBytes = padded;
-    return AlignedBuf((uint8_t*)p);
+// The atlas packs straight into 4096-aligned memory padded to whole 4096-byte blocks, tail
+// zeroed: the page takes it over as it is.
+static AlignedBuf take_texture(slughorn::TextureMemory&& t, size_t* outBytes) {
+    *outBytes = t.data ? t.bytes : 0;
+    return AlignedBuf(t.data.release());
 }
 
 // Runs every band job, in parallel when there are enough of them; each job's curves move into
@@ -364,10 +355,10 @@ BuiltRef page_build(int index) {
     built->bandMs = t2 - tb;
     built->packMs = t3 - t2;
     if (atlasBuilt && !s.insts.empty()) {
-        const slughorn::Atlas& a = *s.atlas;
-        built->curveTex = copy_aligned(a.curveTextureData(), a.curveTextureBytes(), &built->curveBytes);
+        slughorn::Atlas& a = *s.atlas;
+        built->curveTex = take_texture(a.takeCurveTexture(), &built->curveBytes);
         if (built->curveTex) built->curveW = (int)a.width(), built->curveH = (int)a.curveTextureHeight();
-        built->bandTex = copy_aligned(a.bandTextureData(), a.bandTextureBytes(), &built->bandBytes);
+        built->bandTex = take_texture(a.takeBandTexture(), &built->bandBytes);
         if (built->bandTex) built->bandW = (int)a.width(), built->bandH = (int)a.bandTextureHeight();
     }
     s.atlas.reset();
