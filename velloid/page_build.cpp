@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <thread>
 
 #include "budget.h"
@@ -71,23 +72,27 @@ static AlignedBuf take_texture(slughorn::TextureMemory&& t, size_t* outBytes) {
 }
 
 // Runs every band job, in parallel when there are enough of them; each job's curves move into
-// the atlas. An exception drops only that job's shape.
-static void run_band_jobs(std::vector<Job>& jobs, slughorn::Atlas& atlas) {
-    if (jobs.empty()) return;
+// the atlas. An exception drops only that job's shape, except running out of memory: false
+// then, and the page fails to load rather than show without the shapes memory did not hold.
+static bool run_band_jobs(std::vector<Job>& jobs, slughorn::Atlas& atlas) {
+    if (jobs.empty()) return true;
     std::atomic<size_t> next{0};
+    std::atomic<bool> outOfMemory{false};
     auto work = [&] {
         for (;;) {
             size_t i = next.fetch_add(1);
             if (i >= jobs.size()) return;
             try {
                 atlas.addShape(jobs[i].key, std::move(jobs[i].info));
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true;
             } catch (...) {}
         }
     };
     unsigned n = std::thread::hardware_concurrency();
     if (n < 2 || jobs.size() < 16) {
         work();
-        return;
+        return !outOfMemory;
     }
     std::vector<std::thread> pool;
     unsigned extra = (n < 8 ? n : 8) - 1;
@@ -100,6 +105,7 @@ static void run_band_jobs(std::vector<Job>& jobs, slughorn::Atlas& atlas) {
     }
     work();
     for (auto& t : pool) t.join();
+    return !outOfMemory;
 }
 
 // The displayed page box, as PDFium computes it: the crop box (corners in any order) cut to the
@@ -310,7 +316,16 @@ BuiltRef page_build(int index) {
     strokes_flush(s.queue);
     text_raster_build(s);
     double tb = now_ms();
-    run_band_jobs(s.queue.jobs, *s.atlas);
+    // Out of memory while banding or packing is a failed load, not a page quietly without its
+    // shapes; an atlas that refuses its shapes for any other reason leaves the rest of the page.
+    auto out_of_memory = [&] {
+        fprintf(stderr, "[velloid] page build failed: out of memory\n");
+        if (s.text) FPDFText_ClosePage(s.text);
+        FPDF_ClosePage(s.page);
+        s.clear();
+        return nullptr;
+    };
+    if (!run_band_jobs(s.queue.jobs, *s.atlas)) return out_of_memory();
 
     double t2 = now_ms();
     bool atlasBuilt = false;
@@ -318,6 +333,8 @@ BuiltRef page_build(int index) {
         try {
             s.atlas->build();
             atlasBuilt = true;
+        } catch (const std::bad_alloc&) {
+            return out_of_memory();
         } catch (const std::exception& e) {
             fprintf(stderr, "[velloid] atlas build failed: %s\n", e.what());
             s.queue.pending.clear();
