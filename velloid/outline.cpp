@@ -14,9 +14,15 @@ static void close_subpath(slughorn::CurveDecomposer& dec, float sx, float sy) {
 
 void outline_from_segments(const std::vector<PathSeg>& segs, float tolerance, size_t maxCurves,
                            std::vector<slughorn::Atlas::Curve>& out) {
-    // A line segment makes one curve, a close at most one more: room for them at once, as a
-    // million-segment path grown a doubling at a time is copied over and over. Cubics may grow it.
-    out.reserve(out.size() + std::min(segs.size() + segs.size() / 8 + 16, maxCurves));
+    // A long path gets room for its curves at once: grown a doubling at a time, a million
+    // segments are copied over and over. A line makes one curve, a sub-path's close at most one
+    // more, a cubic at least one (more grow the list); a short path just grows.
+    if (segs.size() >= 256) {
+        size_t n = 0;
+        for (const PathSeg& g : segs) n += g.type == FPDF_SEGMENT_LINETO || g.type == FPDF_SEGMENT_MOVETO;
+        n += (segs.size() - n) / 3;  // the cubics
+        out.reserve(out.size() + std::min(n + 1, maxCurves));
+    }
     slughorn::CurveDecomposer dec(out, tolerance);
     bool open = false;
     float sx = 0, sy = 0;
