@@ -374,48 +374,72 @@ int roots01(double A, double B, double C, double t[2]) {
     return n;
 }
 
-// One closed chain of curves against one half-plane (Sutherland-Hodgman on curves): the inside
-// parts in order, each run that leaves the half-plane replaced by a line along its edge from
-// where it left to where it came back. The replaced run and its chord form a loop outside the
-// half-plane, so winding numbers inside are unchanged and outside they become 0. One chain out.
+// The parts of q inside one half-plane, in order: at most three (a quadratic crosses a line at
+// most twice). A part that reaches q's end keeps q's end point exactly, and one from its start
+// its start point, so the parts of a chain still meet where the chain stays inside.
+int half_keep(const Curve& q, const ClipPlane& h, Curve kept[3]) {
+    double f0 = side(h, q.p0.x, q.p0.y), f1 = side(h, q.p1.x, q.p1.y), f2 = side(h, q.p2.x, q.p2.y);
+    if (f0 <= 0 && f1 <= 0 && f2 <= 0) {
+        kept[0] = q;
+        return 1;
+    }
+    if (f0 >= 0 && f1 >= 0 && f2 >= 0) return 0;
+    if (is_line(q)) {
+        Pt x = lerp(q.p0, q.p2, f0 / (f0 - f2));
+        kept[0] = f0 < 0 ? line(q.p0, x) : line(x, q.p2);
+        return 1;
+    }
+    double t[2];
+    int nr = roots01(f0 - 2 * f1 + f2, 2 * (f1 - f0), f0, t);
+    double cuts[4] = {0, 0, 0, 1};
+    int nc = 1, n = 0;
+    for (int k = 0; k < nr; k++) cuts[nc++] = t[k];
+    cuts[nc++] = 1;
+    for (int k = 0; k + 1 < nc; k++) {
+        double a = cuts[k], b = cuts[k + 1], m = (a + b) / 2, u = 1 - m;
+        double fm = u * u * f0 + 2 * u * m * f1 + m * m * f2;
+        if (fm > 0) continue;
+        kept[n++] = a == 0 && b == 1 ? q : sub_curve(q, a, b);
+    }
+    return n;
+}
+
+// One closed chain of curves against one half-plane (Sutherland-Hodgman on curves), a part at a
+// time: the inside parts in order, each run that leaves the half-plane replaced by a line along
+// its edge from where it left to where it came back. The replaced run and its chord form a loop
+// outside the half-plane, so winding numbers inside are unchanged and outside they become 0.
+struct HalfChain {
+    bool any = false;
+    Pt first, last;  // where the chain's first kept part starts and its last one ends
+};
+
+// Appends one kept part, after the chord from where the last one ended when the two are apart.
+void chain_add(HalfChain& c, const Curve& part, Curves& out) {
+    if (!c.any) {
+        c.any = true;
+        c.first = part.p0;
+    } else if (c.last.x != part.p0.x || c.last.y != part.p0.y) {
+        out.push_back(line(c.last, part.p0));
+    }
+    out.push_back(part);
+    c.last = part.p2;
+}
+
+// The chord that closes the chain back to its start.
+void chain_close(HalfChain& c, Curves& out) {
+    if (c.any && (c.last.x != c.first.x || c.last.y != c.first.y)) out.push_back(line(c.last, c.first));
+    c.any = false;
+}
+
+// One closed chain against one half-plane: one chain out.
 void clip_half(const Curve* in, size_t n, const ClipPlane& h, Curves& out) {
-    size_t start = out.size();
+    HalfChain chain;
+    Curve kept[3];
     for (size_t i = 0; i < n; i++) {
-        const Curve& q = in[i];
-        double f0 = side(h, q.p0.x, q.p0.y), f1 = side(h, q.p1.x, q.p1.y), f2 = side(h, q.p2.x, q.p2.y);
-        if (f0 <= 0 && f1 <= 0 && f2 <= 0) {
-            out.push_back(q);
-            continue;
-        }
-        if (f0 >= 0 && f1 >= 0 && f2 >= 0) continue;
-        if (is_line(q)) {
-            Pt x = lerp(q.p0, q.p2, f0 / (f0 - f2));
-            out.push_back(f0 < 0 ? line(q.p0, x) : line(x, q.p2));
-            continue;
-        }
-        double t[2];
-        int nr = roots01(f0 - 2 * f1 + f2, 2 * (f1 - f0), f0, t);
-        double cuts[4] = {0, 0, 0, 1};
-        int nc = 1;
-        for (int k = 0; k < nr; k++) cuts[nc++] = t[k];
-        cuts[nc++] = 1;
-        for (int k = 0; k + 1 < nc; k++) {
-            double a = cuts[k], b = cuts[k + 1], m = (a + b) / 2, u = 1 - m;
-            double fm = u * u * f0 + 2 * u * m * f1 + m * m * f2;
-            if (fm > 0) continue;
-            out.push_back(a == 0 && b == 1 ? q : sub_curve(q, a, b));
-        }
+        int k = half_keep(in[i], h, kept);
+        for (int j = 0; j < k; j++) chain_add(chain, kept[j], out);
     }
-    size_t m = out.size() - start;
-    if (m == 0) return;
-    Curves kept(out.begin() + start, out.end());
-    out.resize(start);
-    for (size_t k = 0; k < m; k++) {
-        out.push_back(kept[k]);
-        const Pt& e = kept[k].p2;
-        const Pt& s = kept[(k + 1) % m].p0;
-        if (e.x != s.x || e.y != s.y) out.push_back(line(e, s));
-    }
+    chain_close(chain, out);
 }
 
 struct Contour {
@@ -620,22 +644,141 @@ void clip_curves(const Clip& c, Curves& curves) {
 // [strips]
 // ============================================================================================
 
+namespace {
+
+// Beyond a strip's bound by more than this (points), every point of a curve lies beyond the
+// bound's plane by more than EDGE_EPS, however the plane's distance rounds.
+double strip_margin(double v) { return 4 * EDGE_EPS + std::fabs(v) * 1e-9; }
+
+// One strip of a cut: the piece between its cuts (the plane of the cut above it first, then that
+// of the cut below), and what it makes of the contour being cut.
+struct Strip {
+    ClipPiece piece;
+    double lo, hi;  // its extent along the axis; infinite where no cut bounds it
+    ClipSide side;  // of the current contour's box
+    bool on[2];     // per plane: whether the contour reaches past it (else it passes unclipped)
+    HalfChain chain[2];
+    Curves out;
+};
+
+// The second plane's half of a strip's clip.
+void strip_put2(Strip& s, const Curve& q) {
+    if (s.piece.planes.size() < 2 || !s.on[1]) {
+        s.out.push_back(q);
+        return;
+    }
+    Curve kept[3];
+    int k = half_keep(q, s.piece.planes[1], kept);
+    for (int j = 0; j < k; j++) chain_add(s.chain[1], kept[j], s.out);
+}
+
+// One curve of the current contour through both planes of a strip, in the order clip_contour
+// takes them, so the strip gets exactly what clipping the contour to its piece gives.
+void strip_put(Strip& s, const Curve& q, Curves& tmp) {
+    if (!s.on[0]) {
+        strip_put2(s, q);
+        return;
+    }
+    Curve kept[3];
+    int k = half_keep(q, s.piece.planes[0], kept);
+    tmp.clear();
+    for (int j = 0; j < k; j++) chain_add(s.chain[0], kept[j], tmp);
+    for (const Curve& c : tmp) strip_put2(s, c);
+}
+
+void strip_close(Strip& s, Curves& tmp) {
+    tmp.clear();
+    if (s.on[0]) chain_close(s.chain[0], tmp);
+    for (const Curve& c : tmp) strip_put2(s, c);
+    if (s.piece.planes.size() > 1 && s.on[1]) chain_close(s.chain[1], s.out);
+}
+
+bool finite_curve(const Curve& q) {
+    return std::isfinite(q.p0.x) && std::isfinite(q.p0.y) && std::isfinite(q.p1.x) && std::isfinite(q.p1.y) &&
+           std::isfinite(q.p2.x) && std::isfinite(q.p2.y);
+}
+
+}  // namespace
+
+// Every strip would clip every contour on its own: a million-curve outline cut into 64 strips is
+// then walked 64 times. Instead each contour is walked once and each of its curves handed only to
+// the strips it can reach; the rest a strip would drop whole (beyond its upper cut) or keep whole
+// and drop at the lower cut (below it), and a run of those leaves the strip's chains exactly as
+// it finds them: the curves before and after the run meet its ends, which lie inside the upper
+// plane and outside the lower one, so the chord that stands in for the run is dropped too. The
+// first and last curves of a contour go to every strip it crosses, as the chains close on them.
 void clip_cut(const Curves& in, int axis, const std::vector<ClipCut>& cuts, std::vector<Curves>& out) {
-    std::vector<Contour> ks = contours_of(in);
-    for (size_t i = 0; i <= cuts.size(); i++) {
-        ClipPiece piece;
-        piece.box[0] = piece.box[1] = -1e300;
-        piece.box[2] = piece.box[3] = 1e300;
-        if (i < cuts.size()) {
-            double hi = cuts[i].at;
-            piece.planes.push_back(axis ? ClipPlane{0, 1, hi} : ClipPlane{1, 0, hi});
+    const size_t K = cuts.size();
+    std::vector<Strip> strips(K + 1);
+    // Passing curves by needs strips in order: ascending bounds, each strip's lower bound below
+    // its upper one. Cuts not in that order are clipped strip by strip, every curve to each.
+    bool ordered = true;
+    for (size_t i = 0; i <= K; i++) {
+        Strip& s = strips[i];
+        s.piece.box[0] = s.piece.box[1] = -1e300;
+        s.piece.box[2] = s.piece.box[3] = 1e300;
+        s.hi = INFINITY, s.lo = -INFINITY;
+        if (i < K) {
+            s.hi = cuts[i].at;
+            s.piece.planes.push_back(axis ? ClipPlane{0, 1, s.hi} : ClipPlane{1, 0, s.hi});
         }
         if (i > 0) {
-            double lo = cuts[i - 1].at - cuts[i - 1].overlap;
-            piece.planes.push_back(axis ? ClipPlane{0, -1, -lo} : ClipPlane{-1, 0, -lo});
+            s.lo = cuts[i - 1].at - cuts[i - 1].overlap;
+            s.piece.planes.push_back(axis ? ClipPlane{0, -1, -s.lo} : ClipPlane{-1, 0, -s.lo});
+            ordered &= std::isfinite(s.lo) && cuts[i - 1].overlap >= 0 && s.lo >= strips[i - 1].lo;
         }
-        Curves part;
-        for (const Contour& k : ks) clip_contour(in, k, piece, part);
-        if (!part.empty()) out.push_back(std::move(part));
+        if (i > 0 && i < K) ordered &= cuts[i].at > cuts[i - 1].at;
+        if (i < K) ordered &= std::isfinite(s.hi);
     }
+    // The strips a span [v0, v1] along the axis may reach: first and last index.
+    auto reach = [&](double v0, double v1, size_t* a, size_t* b) {
+        *a = 0, *b = K;
+        if (!ordered) return;
+        double lo = v0 - strip_margin(v0), hi = v1 + strip_margin(v1);
+        *a = std::partition_point(strips.begin(), strips.end() - 1,
+                                  [&](const Strip& s) { return s.hi < lo; }) -
+             strips.begin();
+        *b = std::partition_point(strips.begin() + 1, strips.end(),
+                                  [&](const Strip& s) { return s.lo <= hi; }) -
+             strips.begin() - 1;
+    };
+    Curves tmp;
+    for (const Contour& k : contours_of(in)) {
+        size_t ca = 0, cb = K;
+        bool finite = true;
+        for (double v : k.box) finite &= std::isfinite(v);
+        if (finite) reach(k.box[axis], k.box[axis + 2], &ca, &cb);
+        bool crosses = false;
+        for (size_t i = ca; i <= cb; i++) {
+            Strip& s = strips[i];
+            s.side = piece_box_side(s.piece, k.box);
+            if (s.side == ClipSide::Inside)
+                s.out.insert(s.out.end(), in.begin() + k.begin, in.begin() + k.end);
+            if (s.side != ClipSide::Crosses) continue;
+            crosses = true;
+            for (size_t j = 0; j < s.piece.planes.size(); j++) {
+                double lo, hi;
+                box_range(s.piece.planes[j], k.box, &lo, &hi);
+                s.on[j] = hi > EDGE_EPS;
+                s.chain[j] = HalfChain();
+            }
+        }
+        if (!crosses) continue;
+        for (size_t c = k.begin; c < k.end; c++) {
+            const Curve& q = in[c];
+            size_t a = ca, b = cb;
+            if (c != k.begin && c + 1 != k.end && finite_curve(q)) {
+                float v0 = axis ? q.p0.y : q.p0.x, v1 = axis ? q.p1.y : q.p1.x, v2 = axis ? q.p2.y : q.p2.x;
+                float lo = v0 < v1 ? v0 : v1, hi = v0 < v1 ? v1 : v0;  // finite: plain comparisons
+                reach(v2 < lo ? v2 : lo, v2 > hi ? v2 : hi, &a, &b);
+                a = std::max(a, ca), b = std::min(b, cb);
+            }
+            for (size_t i = a; i <= b; i++)
+                if (strips[i].side == ClipSide::Crosses) strip_put(strips[i], q, tmp);
+        }
+        for (size_t i = ca; i <= cb; i++)
+            if (strips[i].side == ClipSide::Crosses) strip_close(strips[i], tmp);
+    }
+    for (Strip& s : strips)
+        if (!s.out.empty()) out.push_back(std::move(s.out));
 }

@@ -98,7 +98,9 @@ struct ClipCut {
 };
 // Cuts closed contours into pieces along one axis (0 = x, 1 = y) at ascending cuts: piece i
 // keeps cuts[i - 1].at - cuts[i - 1].overlap <= v <= cuts[i].at (no lower bound for the first
-// piece, no upper bound for the last). Empty pieces are left out.
+// piece, no upper bound for the last). Empty pieces are left out. Each contour is walked once,
+// and each curve goes only to the pieces it reaches; cuts out of order (or with a negative
+// overlap) hand every curve to every piece.
 void clip_cut(const Curves& in, int axis, const std::vector<ClipCut>& cuts, std::vector<Curves>& out);
 
 #endif

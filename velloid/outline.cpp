@@ -1,4 +1,5 @@
 // Filled outlines of paths and glyphs: one decomposition for both.
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -13,6 +14,15 @@ static void close_subpath(slughorn::CurveDecomposer& dec, float sx, float sy) {
 
 void outline_from_segments(const std::vector<PathSeg>& segs, float tolerance, size_t maxCurves,
                            std::vector<slughorn::Atlas::Curve>& out) {
+    // A long path gets room for its curves at once: grown a doubling at a time, a million
+    // segments are copied over and over. A line makes one curve, a sub-path's close at most one
+    // more, a cubic at least one (more grow the list); a short path just grows.
+    if (segs.size() >= 256) {
+        size_t n = 0;
+        for (const PathSeg& g : segs) n += g.type == FPDF_SEGMENT_LINETO || g.type == FPDF_SEGMENT_MOVETO;
+        n += (segs.size() - n) / 3;  // the cubics
+        out.reserve(out.size() + std::min(n + 1, maxCurves));
+    }
     slughorn::CurveDecomposer dec(out, tolerance);
     bool open = false;
     float sx = 0, sy = 0;

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <new>
 #include <thread>
 
 #include "budget.h"
@@ -25,7 +25,6 @@
 #include "walk.h"
 
 static const uint32_t ATLAS_WIDTH = 8192;
-static const size_t TEX_ALIGN = 4096;
 
 void BuildScratch::clear() {
     doc = nullptr;
@@ -65,38 +64,35 @@ static double now_ms() {
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Copies a texture into a 4096-aligned buffer padded to whole 4096-byte blocks, tail zeroed.
-// On allocation failure the texture stays absent and the page stays usable.
-static AlignedBuf copy_aligned(const void* src, size_t bytes, size_t* outBytes) {
-    *outBytes = 0;
-    if (!src || bytes == 0) return AlignedBuf();
-    size_t padded = (bytes + TEX_ALIGN - 1) / TEX_ALIGN * TEX_ALIGN;
-    void* p = aligned_alloc(TEX_ALIGN, padded);
-    if (!p) return AlignedBuf();
-    memcpy(p, src, bytes);
-    memset((uint8_t*)p + bytes, 0, padded - bytes);
-    *outBytes = padded;
-    return AlignedBuf((uint8_t*)p);
+// The atlas packs straight into 4096-aligned memory padded to whole 4096-byte blocks, tail
+// zeroed: the page takes it over as it is.
+static AlignedBuf take_texture(slughorn::TextureMemory&& t, size_t* outBytes) {
+    *outBytes = t.data ? t.bytes : 0;
+    return AlignedBuf(t.data.release());
 }
 
-// Runs every band job, in parallel when there are enough of them. An exception drops only that
-// job's shape.
-static void run_band_jobs(std::vector<Job>& jobs, slughorn::Atlas& atlas) {
-    if (jobs.empty()) return;
+// Runs every band job, in parallel when there are enough of them; each job's curves move into
+// the atlas. An exception drops only that job's shape, except running out of memory: false
+// then, and the page fails to load rather than show without the shapes memory did not hold.
+static bool run_band_jobs(std::vector<Job>& jobs, slughorn::Atlas& atlas) {
+    if (jobs.empty()) return true;
     std::atomic<size_t> next{0};
+    std::atomic<bool> outOfMemory{false};
     auto work = [&] {
         for (;;) {
             size_t i = next.fetch_add(1);
             if (i >= jobs.size()) return;
             try {
-                atlas.addShape(jobs[i].key, jobs[i].info);
+                atlas.addShape(jobs[i].key, std::move(jobs[i].info));
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true;
             } catch (...) {}
         }
     };
     unsigned n = std::thread::hardware_concurrency();
     if (n < 2 || jobs.size() < 16) {
         work();
-        return;
+        return !outOfMemory;
     }
     std::vector<std::thread> pool;
     unsigned extra = (n < 8 ? n : 8) - 1;
@@ -109,6 +105,7 @@ static void run_band_jobs(std::vector<Job>& jobs, slughorn::Atlas& atlas) {
     }
     work();
     for (auto& t : pool) t.join();
+    return !outOfMemory;
 }
 
 // The displayed page box, as PDFium computes it: the crop box (corners in any order) cut to the
@@ -319,7 +316,16 @@ BuiltRef page_build(int index) {
     strokes_flush(s.queue);
     text_raster_build(s);
     double tb = now_ms();
-    run_band_jobs(s.queue.jobs, *s.atlas);
+    // Out of memory while banding or packing is a failed load, not a page quietly without its
+    // shapes; an atlas that refuses its shapes for any other reason leaves the rest of the page.
+    auto out_of_memory = [&] {
+        fprintf(stderr, "[velloid] page build failed: out of memory\n");
+        if (s.text) FPDFText_ClosePage(s.text);
+        FPDF_ClosePage(s.page);
+        s.clear();
+        return nullptr;
+    };
+    if (!run_band_jobs(s.queue.jobs, *s.atlas)) return out_of_memory();
 
     double t2 = now_ms();
     bool atlasBuilt = false;
@@ -327,6 +333,8 @@ BuiltRef page_build(int index) {
         try {
             s.atlas->build();
             atlasBuilt = true;
+        } catch (const std::bad_alloc&) {
+            return out_of_memory();
         } catch (const std::exception& e) {
             fprintf(stderr, "[velloid] atlas build failed: %s\n", e.what());
             s.queue.pending.clear();
@@ -364,10 +372,10 @@ BuiltRef page_build(int index) {
     built->bandMs = t2 - tb;
     built->packMs = t3 - t2;
     if (atlasBuilt && !s.insts.empty()) {
-        const slughorn::Atlas& a = *s.atlas;
-        built->curveTex = copy_aligned(a.curveTextureData(), a.curveTextureBytes(), &built->curveBytes);
+        slughorn::Atlas& a = *s.atlas;
+        built->curveTex = take_texture(a.takeCurveTexture(), &built->curveBytes);
         if (built->curveTex) built->curveW = (int)a.width(), built->curveH = (int)a.curveTextureHeight();
-        built->bandTex = copy_aligned(a.bandTextureData(), a.bandTextureBytes(), &built->bandBytes);
+        built->bandTex = take_texture(a.takeBandTexture(), &built->bandBytes);
         if (built->bandTex) built->bandW = (int)a.width(), built->bandH = (int)a.bandTextureHeight();
     }
     s.atlas.reset();

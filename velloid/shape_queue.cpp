@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "budget.h"
 #include "clip.h"
@@ -53,17 +54,55 @@ static const int STRIP_MAX_DEPTH = 6;
 // hatch) crosses nothing and needs neither: cuts move into such a gap when one lies near.
 static const double STRIP_OVERLAP = 4;
 
-// The gaps along one axis that no curve's extent reaches (control points included).
+// A float's bits as an unsigned integer that orders as the floats do (-0 as 0; the curves here
+// are finite).
+static uint32_t float_key(float v) {
+    if (v == 0) v = 0;
+    uint32_t bits;
+    memcpy(&bits, &v, 4);
+    return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+}
+
+static float key_float(uint32_t key) {
+    uint32_t bits = key & 0x80000000u ? key & 0x7fffffffu : ~key;
+    float v;
+    memcpy(&v, &bits, 4);
+    return v;
+}
+
+// Sorts by the upper 32 bits, stably, in three passes of 11 bits: the extents of a million
+// curves sort in milliseconds, where sorting by comparisons takes a tenth of a second.
+static void sort_upper(std::vector<uint64_t>& v) {
+    std::vector<uint64_t> tmp(v.size());
+    for (int shift = 32; shift < 64; shift += 11) {
+        size_t count[2049] = {};
+        for (uint64_t x : v) count[((x >> shift) & 2047) + 1]++;
+        for (int i = 0; i < 2048; i++) count[i + 1] += count[i];
+        for (uint64_t x : v) tmp[count[(x >> shift) & 2047]++] = x;
+        v.swap(tmp);
+    }
+}
+
+// The gaps along one axis that no curve's extent reaches (control points included), ascending.
 static std::vector<std::pair<float, float>> gaps_of(const Curves& curves, int axis) {
-    std::vector<std::pair<float, float>> ext, gaps;
+    std::vector<uint64_t> ext;  // lower end's key above, upper end's bits below
     ext.reserve(curves.size());
     for (const auto& c : curves) {
         float a = axis ? c.p0.y : c.p0.x, b = axis ? c.p1.y : c.p1.x, d = axis ? c.p2.y : c.p2.x;
-        ext.push_back({std::fmin(a, std::fmin(b, d)), std::fmax(a, std::fmax(b, d))});
+        float lo = std::fmin(a, std::fmin(b, d)), hi = std::fmax(a, std::fmax(b, d));
+        uint32_t hiBits;
+        memcpy(&hiBits, &hi, 4);
+        ext.push_back((uint64_t)float_key(lo) << 32 | hiBits);
     }
-    std::sort(ext.begin(), ext.end());
-    float reach = ext.empty() ? 0 : ext[0].second;
-    for (const auto& [lo, hi] : ext) {
+    // Extents starting together may come in any order: the first of them ends any gap.
+    sort_upper(ext);
+    std::vector<std::pair<float, float>> gaps;
+    float reach = 0;
+    for (size_t i = 0; i < ext.size(); i++) {
+        float lo = key_float((uint32_t)(ext[i] >> 32)), hi;
+        uint32_t hiBits = (uint32_t)ext[i];
+        memcpy(&hi, &hiBits, 4);
+        if (i == 0) reach = hi;
         if (lo > reach) gaps.push_back({reach, lo});
         reach = std::fmax(reach, hi);
     }
@@ -85,20 +124,20 @@ static void cut_to_fit(Curves&& curves, bool opaque, int depth, std::vector<Curv
     }
     int axis = texels.horizontal > texels.vertical ? 0 : 1;
     size_t k = std::min<uint64_t>(64, (texels.total() + STRIP_TEXELS - 1) / STRIP_TEXELS);
-    std::vector<float> mids;
+    std::vector<uint64_t> mids;  // keys of the curves' middles, in the upper bits
     mids.reserve(curves.size());
     float lo = 1e30f, hi = -1e30f;
     for (const auto& c : curves) {
         float a = axis ? c.p0.y : c.p0.x, b = axis ? c.p2.y : c.p2.x;
-        mids.push_back((a + b) / 2);
+        mids.push_back((uint64_t)float_key((a + b) / 2) << 32);
         lo = std::fmin(lo, std::fmin(a, b)), hi = std::fmax(hi, std::fmax(a, b));
     }
-    std::sort(mids.begin(), mids.end());
+    sort_upper(mids);
     std::vector<std::pair<float, float>> gaps = gaps_of(curves, axis);
     std::vector<ClipCut> cuts;
     double window = (hi - lo) / (2.0 * k);  // how far a cut may move to reach a gap
     for (size_t i = 1; i < k; i++) {
-        ClipCut cut{mids[mids.size() * i / k], opaque ? STRIP_OVERLAP : 0};
+        ClipCut cut{key_float((uint32_t)(mids[mids.size() * i / k] >> 32)), opaque ? STRIP_OVERLAP : 0};
         double best = window;
         for (const auto& [g0, g1] : gaps) {
             double m = (g0 + g1) / 2.0;
@@ -109,12 +148,14 @@ static void cut_to_fit(Curves&& curves, bool opaque, int depth, std::vector<Curv
     // An overlap stays within the strip before it.
     for (size_t i = 0; i < cuts.size(); i++)
         cuts[i].overlap = std::fmin(cuts[i].overlap, (cuts[i].at - (i ? cuts[i - 1].at : lo)) / 2);
+    std::vector<uint64_t>().swap(mids);
     std::vector<Curves> parts;
     clip_cut(curves, axis, cuts, parts);
     if (parts.size() < 2) {  // nothing to cut at: the shape stays whole (and is refused)
         out.push_back(std::move(curves));
         return;
     }
+    Curves().swap(curves);  // the whole is not needed while its strips are cut again
     for (Curves& p : parts) cut_to_fit(std::move(p), opaque, depth + 1, out);
 }
 

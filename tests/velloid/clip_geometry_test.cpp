@@ -297,29 +297,64 @@ TEST(ClipPoints, InsideUnderEitherRule) {
     EXPECT_TRUE(clip_contains(Clip(), {1e6, 1e6}));
 }
 
-// Strips of an outline cover exactly what it covers: each point of the outline lies in a strip
-// winding as the outline does, and no strip winds where the outline does not.
+// Strips of an outline cover exactly what it covers: at every point each strip whose range holds
+// it winds as the outline does there, and every other strip not at all. The shapes stress the
+// cut in one pass: arcs, rows that cross every cut and jump back across the page, spikes in and
+// out of strips, bars wholly inside one strip; along both axes.
 TEST(ClipStrips, StripsCoverTheWholeAndNothingElse) {
-    Curves ring = concat(circle(50, 50, 45), circle(50, 50, 20, false));
-    for (double overlap : {0.0, 3.0}) {
-        std::vector<Curves> strips;
-        clip_cut(ring, 1, {{20, overlap}, {50, overlap}, {51, overlap}, {80, overlap}}, strips);
-        ASSERT_EQ(strips.size(), 5u);
-        int bad = 0, covered = 0;
-        for (int i = 0; i < 57; i++)
-            for (int j = 0; j < 57; j++) {
-                double x = -5 + i * 1.9 + 0.123, y = -5 + j * 1.9 + 0.0571;
-                int want = winding(ring, x, y), in = 0;
-                for (const Curves& s : strips) {
-                    int w = winding(s, x, y);
-                    if (w != 0 && w != want) bad++;
-                    in += w != 0;
+    Path zigzag;  // rows of teeth, each row joined to the next by a line back across
+    for (int r = 0; r < 9; r++)
+        for (int i = 0; i < 30; i++) zigzag.push_back({5 + i * 3.0, 8 + r * 9.5 + (i % 2) * 5.0});
+    Curves hatch;
+    for (int k = 0; k < 12; k++) hatch = concat(hatch, polygon(rect_path(3 + 8 * k, 4, 8 + 8 * k, 96)));
+    struct Shape {
+        const char* what;
+        Curves curves;
+    } shapes[] = {
+        {"ring", concat(circle(50, 50, 45), circle(50, 50, 20, false))},
+        {"zigzag rows", polygon(zigzag)},
+        {"star", polygon(star(14))},
+        {"hatch of bars", hatch},
+    };
+    auto transposed = [](Curves c) {
+        for (Curve& q : c)
+            for (auto* p : {&q.p0, &q.p1, &q.p2}) std::swap(p->x, p->y);
+        return c;
+    };
+    const std::vector<std::vector<double>> cutSets = {{20, 50, 51, 80},
+                                                      {9, 18, 27, 36, 45, 54, 63, 72, 81, 90}};
+    for (const Shape& sh : shapes)
+        for (int axis = 0; axis < 2; axis++)
+            for (const std::vector<double>& at : cutSets)
+                for (double overlap : {0.0, 3.0}) {
+                    SCOPED_TRACE(std::string(sh.what) + " axis " + std::to_string(axis) + ", " +
+                                 std::to_string(at.size()) + " cuts, overlap " + std::to_string(overlap));
+                    Curves whole = axis ? sh.curves : transposed(sh.curves);
+                    std::vector<ClipCut> cuts;
+                    for (double a : at) cuts.push_back({a, overlap});
+                    std::vector<Curves> strips;
+                    clip_cut(whole, axis, cuts, strips);
+                    EXPECT_GT(strips.size(), 1u);
+                    int bad = 0, covered = 0;
+                    for (int i = 0; i < 57; i++)
+                        for (int j = 0; j < 57; j++) {
+                            double x = -5 + i * 1.9 + 0.123, y = -5 + j * 1.9 + 0.0571, v = axis ? y : x;
+                            int reach = 0;  // strips whose range holds v
+                            for (size_t k = 0; k <= cuts.size(); k++) {
+                                double lo = k ? cuts[k - 1].at - overlap : -1e9,
+                                       hi = k < cuts.size() ? cuts[k].at : 1e9;
+                                reach += v >= lo && v <= hi;
+                            }
+                            int want = winding(whole, x, y), winding_strips = 0;
+                            for (const Curves& s : strips) {
+                                int w = winding(s, x, y);
+                                if (w != 0 && w != want) bad++;
+                                winding_strips += w != 0;
+                            }
+                            if (winding_strips != (want ? reach : 0)) bad++;
+                            covered += want != 0;
+                        }
+                    EXPECT_EQ(bad, 0);
+                    EXPECT_GT(covered, 200);
                 }
-                if (want != 0 && in == 0) bad++;
-                if (overlap == 0 && in > 1) bad++;  // abutting strips never overlap
-                covered += in > 0;
-            }
-        EXPECT_EQ(bad, 0) << overlap;
-        EXPECT_GT(covered, 500);
-    }
 }

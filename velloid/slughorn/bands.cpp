@@ -195,6 +195,16 @@ void Atlas::addShape(const Key& key, const ShapeInfo& info) {
     buildShapeBands(key, build, info.bandsX, info.bandsY, info.hasMetrics, info.origin);
 }
 
+void Atlas::addShape(const Key& key, ShapeInfo&& info) {
+    if (m_built) return;
+    ShapeBuild build;
+    build.curves = std::move(info.curves);
+    build.splitsX = std::move(info.splitsX);
+    build.splitsY = std::move(info.splitsY);
+    if (info.hasMetrics) build.metrics = info.metrics;
+    buildShapeBands(key, build, info.bandsX, info.bandsY, info.hasMetrics, info.origin);
+}
+
 void Atlas::buildShapeBands(const Key& key, ShapeBuild& b, uint32_t bandsX, uint32_t bandsY,
                             bool useGivenMetrics, Origin origin) {
     if (!b.curves.empty()) {

@@ -11,7 +11,9 @@
 // The header block never wraps a row, so the shader reads it without wrap arithmetic; the lists
 // may wrap.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "slughorn.h"
@@ -37,7 +39,21 @@ uint64_t rowsFor(uint64_t texels, uint64_t width) {
     return std::max<uint64_t>(1, (texels + width - 1) / width);
 }
 
+constexpr size_t BLOCK = 4096;
+
+// Zeroed texture memory for `bytes` bytes of texels.
+TextureMemory textureMemory(size_t bytes) {
+    TextureMemory t;
+    t.bytes = (bytes + BLOCK - 1) / BLOCK * BLOCK;
+    t.data.reset((uint8_t*)std::aligned_alloc(BLOCK, t.bytes));
+    if (!t.data) throw std::bad_alloc();
+    std::memset(t.data.get(), 0, t.bytes);
+    return t;
+}
+
 }  // namespace
+
+void TextureMemory::Free::operator()(void* p) const { std::free(p); }
 
 uint16_t halfFromFloat(float f) {
     uint32_t bits;
@@ -83,9 +99,12 @@ void Atlas::packTextures() {
     const uint64_t curveRows = rowsFor(curveCount, W), bandRows = rowsFor(bandCursor, W);
     const uint64_t bandSize = bandCursor;
 
-    // Built aside and published only when every shape has been packed.
-    std::vector<float> curves(curveRows * W * 4, 0.0f);
-    std::vector<uint16_t> bandTex(bandRows * W * 2, 0);
+    // Built aside and published only when every shape has been packed. Written straight into
+    // texture memory: a client takes it over instead of copying tens of megabytes.
+    TextureMemory curveMem = textureMemory(curveRows * W * 4 * sizeof(float));
+    TextureMemory bandMem = textureMemory(bandRows * W * 2 * sizeof(uint16_t));
+    float* curves = (float*)curveMem.data.get();
+    uint16_t* bandTex = (uint16_t*)bandMem.data.get();
     std::vector<std::pair<uint32_t, uint32_t>> locations(shapes.size());
 
     auto putBand = [&](uint64_t i, uint64_t x, uint64_t y) {
@@ -168,25 +187,17 @@ void Atlas::packTextures() {
     m_curveTexelsUsed = curveCount;
     m_bandTexelsUsed = bandSize;
     m_packedCurves = curvesInShapes;
-    m_bandTex = std::move(bandTex);
+    m_bandTex = std::move(bandMem);
+    m_bandBytes = bandRows * W * 2 * sizeof(uint16_t);
+    const size_t floats = curveRows * W * 4;
     if (m_curveFormat == CurveTextureFormat::RGBA16F) {
-        m_curveTex16.resize(curves.size());
-        std::transform(curves.begin(), curves.end(), m_curveTex16.begin(), halfFromFloat);
-        m_curveTex32.clear();
+        m_curveTex = textureMemory(floats * sizeof(uint16_t));
+        std::transform(curves, curves + floats, (uint16_t*)m_curveTex.data.get(), halfFromFloat);
+        m_curveBytes = floats * sizeof(uint16_t);
     } else {
-        m_curveTex32 = std::move(curves);
-        m_curveTex16.clear();
+        m_curveTex = std::move(curveMem);
+        m_curveBytes = floats * sizeof(float);
     }
-}
-
-const void* Atlas::curveTextureData() const {
-    if (!m_curveTex16.empty()) return m_curveTex16.data();
-    return m_curveTex32.empty() ? nullptr : m_curveTex32.data();
-}
-
-size_t Atlas::curveTextureBytes() const {
-    return m_curveTex16.empty() ? m_curveTex32.size() * sizeof(float)
-                                : m_curveTex16.size() * sizeof(uint16_t);
 }
 
 void Atlas::requestSDF() {

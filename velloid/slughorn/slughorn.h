@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -40,6 +41,16 @@ struct Key {
 
 struct KeyHash {
     size_t operator()(const Key& k) const { return k.hash; }
+};
+
+// Texture memory: 4096-byte aligned and a whole number of 4096-byte blocks, the tail past the
+// texels zeroed, so a client can keep it and hand it to the GPU as it stands. Freed with free().
+struct TextureMemory {
+    struct Free {
+        void operator()(void* p) const;
+    };
+    std::unique_ptr<uint8_t, Free> data;
+    size_t bytes = 0;  // whole blocks
 };
 
 class Atlas {
@@ -103,8 +114,10 @@ public:
     // Both throw std::runtime_error, storing nothing, for a shape that cannot be banded or
     // packed (too many bands, a band header that would overflow its 16-bit fields, coordinates
     // a half-float atlas cannot hold); the caller drops that shape. addShape is ignored once
-    // built. buildShapeBands fills in build and moves it into the atlas under key.
+    // built. The second addShape takes the curves over instead of copying them. buildShapeBands
+    // fills in build and moves it into the atlas under key.
     void addShape(const Key& key, const ShapeInfo& info);
+    void addShape(const Key& key, ShapeInfo&& info);
     void buildShapeBands(const Key& key, ShapeBuild& build, uint32_t bandsX, uint32_t bandsY,
                          bool useGivenMetrics, Origin origin);
     // The band texels buildShapeBands would give these curves with the given band counts (0 =
@@ -143,14 +156,17 @@ public:
 
     uint32_t width() const { return m_width; }
     // Curve texture: 4 floats (or 4 halves) per texel, width() texels a row; null before
-    // build().
-    const void* curveTextureData() const;
-    size_t curveTextureBytes() const;
+    // build(). Its bytes are those of its texels.
+    const void* curveTextureData() const { return m_curveTex.data.get(); }
+    size_t curveTextureBytes() const { return m_curveBytes; }
     uint32_t curveTextureHeight() const { return m_curveHeight; }
     // Band texture: 2 x uint16 per texel.
-    const uint16_t* bandTextureData() const { return m_bandTex.data(); }
-    size_t bandTextureBytes() const { return m_bandTex.size() * sizeof(uint16_t); }
+    const uint16_t* bandTextureData() const { return (const uint16_t*)m_bandTex.data.get(); }
+    size_t bandTextureBytes() const { return m_bandBytes; }
     uint32_t bandTextureHeight() const { return m_bandHeight; }
+    // Hand the texture memory over instead of copying it; the atlas's data is null afterwards.
+    TextureMemory takeCurveTexture() { return std::move(m_curveTex); }
+    TextureMemory takeBandTexture() { return std::move(m_bandTex); }
     // What packing used (figures for the page tools): curves, curve texels, band texels.
     uint64_t packedCurveCount() const { return m_packedCurves; }
     uint64_t curveTexelsUsed() const { return m_curveTexelsUsed; }
@@ -166,9 +182,8 @@ private:
     std::unordered_map<Key, ShapeBuild, KeyHash> m_building;
     std::unordered_map<Key, ShapeBuild, KeyHash> m_packed;
     std::unordered_map<Key, int, KeyHash> m_composite;  // none are made here; lookups honour it
-    std::vector<float> m_curveTex32;
-    std::vector<uint16_t> m_curveTex16;
-    std::vector<uint16_t> m_bandTex;
+    TextureMemory m_curveTex, m_bandTex;
+    size_t m_curveBytes = 0, m_bandBytes = 0;
     uint32_t m_curveHeight = 0, m_bandHeight = 0;
     uint64_t m_curveTexelsUsed = 0, m_bandTexelsUsed = 0, m_packedCurves = 0;
 };
