@@ -140,14 +140,14 @@ int main(int argc, char** argv) {
                 "%.1f ms, pack %.1f ms | load %.1f ms | pdfium150 %.1f ms | ratio %.2f | size %.0fx%.0f pt | "
                 "stages ms: load %.2f, text %.2f, walk %.2f, paths %.2f, path read %.2f, snap %.2f, "
                 "lines %.2f, glyphs %.2f, images %.2f, raster %.2f, bands %.2f, pack %.2f, insts %.2f, "
-                "finish %.2f, close %.2f, copy %.2f, dashes %.2f\n",
+                "finish %.2f, close %.2f, copy %.2f, atlas free %.2f, dashes %.2f\n",
                 base, p, velloid_stats(), nLines, nGroups, nMerged, nCorners / 2,
                 (unsigned long long)b.curves, (unsigned long long)b.curveTexelsUsed, ch,
                 (unsigned long long)b.bandTexelsUsed, bh, b.bandMs, b.packMs, load, pdf,
                 pdf > 0 ? load / pdf : 0.0, b.width, b.height, b.times.load, b.times.text, b.walkMs,
                 b.times.paths, b.times.pathRead, b.times.snap, b.times.lines, b.times.glyphs, b.times.images,
                 b.times.raster, b.bandMs, b.packMs, b.instsMs, b.times.finish, b.times.close, b.times.copy,
-                b.times.dashes);
+                b.times.atlasFree, b.times.dashes);
             fflush(stdout);
         }
         velloid_close();

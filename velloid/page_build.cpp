@@ -386,8 +386,10 @@ BuiltRef page_build(int index) {
         built->bandTex = copy_aligned(a.bandTextureData(), a.bandTextureBytes(), &built->bandBytes);
         if (built->bandTex) built->bandW = (int)a.width(), built->bandH = (int)a.bandTextureHeight();
     }
+    double tFree = build_now_ms();
+    s.times.copy = tFree - tCopy;
     s.atlas.reset();
-    s.times.copy = build_now_ms() - tCopy;
+    s.times.atlasFree = build_now_ms() - tFree;
 
     built->images = std::move(s.images);
     built->insts = std::move(s.insts);
