@@ -8,7 +8,8 @@
 // build alone, for measuring drawings PDFium's own renderer cannot take; --page K: page K alone,
 // so each page can be measured in a process of its own). One line a page:
 //   <file> p<index>  <statistics line> | line records, merged records, snap corners |
-//   texture texels | load <ms> | pdfium150 <ms> | ratio <load/pdfium> | size <w>x<h> pt |
+//   texture texels | load <ms> | pdfium150 <ms> | ratio <load/pdfium> |
+//   size <w>x<h> pt, holds <what the page cache counts for the page> KB |
 //   stages ms: <where the build's time went, BuildTimes in build_scratch.h>
 #include <chrono>
 #include <cmath>
@@ -137,17 +138,18 @@ int main(int argc, char** argv) {
             printf(
                 "%s p%d  %s | line records %d in %d groups, merged records %d, snap corners %d | "
                 "curves %llu, curve texels %llu (%d rows), band texels %llu (%d rows), band build "
-                "%.1f ms, pack %.1f ms | load %.1f ms | pdfium150 %.1f ms | ratio %.2f | size %.0fx%.0f pt | "
+                "%.1f ms, pack %.1f ms | load %.1f ms | pdfium150 %.1f ms | ratio %.2f | size %.0fx%.0f pt, "
+                "holds %zu KB | "
                 "stages ms: load %.2f, text %.2f, walk %.2f, paths %.2f, path read %.2f, snap %.2f, "
                 "lines %.2f, glyphs %.2f, images %.2f, raster %.2f, bands %.2f, pack %.2f, insts %.2f, "
                 "finish %.2f, close %.2f, copy %.2f, atlas free %.2f, dashes %.2f\n",
                 base, p, velloid_stats(), nLines, nGroups, nMerged, nCorners / 2,
                 (unsigned long long)b.curves, (unsigned long long)b.curveTexelsUsed, ch,
                 (unsigned long long)b.bandTexelsUsed, bh, b.bandMs, b.packMs, load, pdf,
-                pdf > 0 ? load / pdf : 0.0, b.width, b.height, b.times.load, b.times.text, b.walkMs,
-                b.times.paths, b.times.pathRead, b.times.snap, b.times.lines, b.times.glyphs, b.times.images,
-                b.times.raster, b.bandMs, b.packMs, b.instsMs, b.times.finish, b.times.close, b.times.copy,
-                b.times.atlasFree, b.times.dashes);
+                pdf > 0 ? load / pdf : 0.0, b.width, b.height, b.bytes() >> 10, b.times.load, b.times.text,
+                b.walkMs, b.times.paths, b.times.pathRead, b.times.snap, b.times.lines, b.times.glyphs,
+                b.times.images, b.times.raster, b.bandMs, b.packMs, b.instsMs, b.times.finish, b.times.close,
+                b.times.copy, b.times.atlasFree, b.times.dashes);
             fflush(stdout);
         }
         velloid_close();
