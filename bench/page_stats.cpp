@@ -1,13 +1,16 @@
 // page_stats — the page-build instrument.
 //
-// usage: page_stats [--lines] [--merged] [--pages N] [--no-pdfium] file.pdf ...
+// usage: page_stats [--lines] [--merged] [--pages N | --page K] [--no-pdfium] file.pdf ...
 //
 // For every page of every file: opens the document afresh (a cold build), times
 // velloid_load_page, waits until the library's worker is idle (PDFium is not thread-safe), then
 // times PDFium loading and rendering the same page into a bitmap at 150 DPI (--no-pdfium: the
-// build alone, for measuring drawings PDFium's own renderer cannot take). One line a page:
+// build alone, for measuring drawings PDFium's own renderer cannot take; --page K: page K alone,
+// so each page can be measured in a process of its own). One line a page:
 //   <file> p<index>  <statistics line> | line records, merged records, snap corners |
-//   texture texels | load <ms> | pdfium150 <ms> | ratio <load/pdfium>
+//   texture texels | load <ms> | pdfium150 <ms> | ratio <load/pdfium> |
+//   size <w>x<h> pt, holds <what the page cache counts for the page> KB |
+//   stages ms: <where the build's time went, BuildTimes in build_scratch.h>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -71,7 +74,7 @@ static double pdfium_render_ms(const std::vector<char>& bytes, int page) {
 }
 
 int main(int argc, char** argv) {
-    int maxPages = 1 << 30;
+    int maxPages = 1 << 30, onlyPage = -1;
     int failures = 0;
     bool pdfiumRender = true;
     for (int i = 1; i < argc; i++) {
@@ -91,6 +94,10 @@ int main(int argc, char** argv) {
             maxPages = atoi(argv[++i]);
             continue;
         }
+        if (!strcmp(argv[i], "--page") && i + 1 < argc) {
+            onlyPage = atoi(argv[++i]);
+            continue;
+        }
         const char* path = argv[i];
         const char* base = strrchr(path, '/') ? strrchr(path, '/') + 1 : path;
         int count = velloid_open(path);
@@ -102,7 +109,12 @@ int main(int argc, char** argv) {
         if (count == 0) printf("%s: 0 pages\n", base);
         std::vector<char> bytes;
         read_file(path, bytes);
-        for (int p = 0; p < count && p < maxPages; p++) {
+        if (onlyPage >= count) {
+            printf("%s: no page %d\n", base, onlyPage);
+            failures++;
+        }
+        int first = onlyPage >= 0 ? onlyPage : 0, end = onlyPage >= 0 ? onlyPage + 1 : maxPages;
+        for (int p = first; p < count && p < end; p++) {
             if (velloid_open(path) < 0) break;
             double t0 = now_ms();
             int rc = velloid_load_page(p);
@@ -126,11 +138,18 @@ int main(int argc, char** argv) {
             printf(
                 "%s p%d  %s | line records %d in %d groups, merged records %d, snap corners %d | "
                 "curves %llu, curve texels %llu (%d rows), band texels %llu (%d rows), band build "
-                "%.1f ms, pack %.1f ms | load %.1f ms | pdfium150 %.1f ms | ratio %.2f\n",
+                "%.1f ms, pack %.1f ms | load %.1f ms | pdfium150 %.1f ms | ratio %.2f | size %.0fx%.0f pt, "
+                "holds %zu KB | "
+                "stages ms: load %.2f, text %.2f, walk %.2f, paths %.2f, path read %.2f, snap %.2f, "
+                "lines %.2f, glyphs %.2f, images %.2f, raster %.2f, bands %.2f, pack %.2f, insts %.2f, "
+                "finish %.2f, close %.2f, copy %.2f, atlas free %.2f, dashes %.2f\n",
                 base, p, velloid_stats(), nLines, nGroups, nMerged, nCorners / 2,
                 (unsigned long long)b.curves, (unsigned long long)b.curveTexelsUsed, ch,
                 (unsigned long long)b.bandTexelsUsed, bh, b.bandMs, b.packMs, load, pdf,
-                pdf > 0 ? load / pdf : 0.0);
+                pdf > 0 ? load / pdf : 0.0, b.width, b.height, b.bytes() >> 10, b.times.load, b.times.text,
+                b.walkMs, b.times.paths, b.times.pathRead, b.times.snap, b.times.lines, b.times.glyphs,
+                b.times.images, b.times.raster, b.bandMs, b.packMs, b.instsMs, b.times.finish, b.times.close,
+                b.times.copy, b.times.atlasFree, b.times.dashes);
             fflush(stdout);
         }
         velloid_close();

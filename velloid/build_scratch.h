@@ -23,6 +23,29 @@
 #include "text_raster.h"
 #include "velloid.h"
 
+// Where a build's time goes, in milliseconds, for the page tools (page_stats). The walk's share
+// is summed per page object, so the part no callback covers is PDFium's own object walk and the
+// clip paths it hands out. Costs a few clock reads an object: well under 1% of a build.
+struct BuildTimes {
+    double load = 0;       // PDFium loading the page (its content stream parsed), the page box
+    double text = 0;       // the text page and its character index
+    double paths = 0;      // path objects, all of it: the parts below and their outlines and strokes
+    double pathRead = 0;   // of which: reading the segments and styles out of PDFium
+    double snap = 0;       // of which: corners, edges and dash candidates
+    double lines = 0;      // of which: line records
+    double glyphs = 0;     // text objects: glyph outlines and placements
+    double images = 0;     // image objects
+    double raster = 0;     // text PDFium draws that outlines cannot take
+    double finish = 0;     // after the instances and line groups, all of it:
+    double close = 0;      // of which: PDFium closing the text page and the page
+    double copy = 0;       // of which: the texture copies
+    double atlasFree = 0;  // of which: the atlas freed
+    double dashes = 0;     // of which: merging dash candidates into snap material
+};
+
+// Milliseconds on a monotonic clock, for the build's timings.
+double build_now_ms();
+
 struct BuildScratch {
     FPDF_DOCUMENT doc = nullptr;
     FPDF_PAGE page = nullptr;
@@ -59,6 +82,7 @@ struct BuildScratch {
     // what this build left out.
     uint64_t segmentsLeft = 0;
     BudgetCounts left;
+    BuildTimes times;
 
     void clear();
 };

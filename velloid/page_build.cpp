@@ -57,9 +57,10 @@ void BuildScratch::clear() {
     dashBudget = DASH_PAGE_MAX;
     segmentsLeft = BUDGET_SEGMENTS;
     left = BudgetCounts();
+    times = BuildTimes();
 }
 
-static double now_ms() {
+double build_now_ms() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
@@ -252,33 +253,39 @@ static void corners_keep_sane(std::vector<float>& c, BudgetCounts& left) {
 // their outlines as they make them; text and images are clipped once their stage has run.
 static void build_path(void* ctx, FPDF_PAGEOBJECT obj, const Mat& m, const Clip& clip) {
     BuildScratch& s = *(BuildScratch*)ctx;
+    double t = build_now_ms();
     s.clip = clip_is_none(clip) ? nullptr : &clip;
     paths_process(s, obj, m);
     s.clip = nullptr;
+    s.times.paths += build_now_ms() - t;
 }
 static void build_image(void* ctx, FPDF_PAGEOBJECT obj, const Mat& m, const Clip& clip) {
     BuildScratch& s = *(BuildScratch*)ctx;
+    double t = build_now_ms();
     size_t from = s.images.size();
     images_process(s, obj, m);
     if (!clip_is_none(clip)) clip_stage_images(s, clip, from);
+    s.times.images += build_now_ms() - t;
 }
 static void build_text(void* ctx, FPDF_PAGEOBJECT obj, const Clip& clip) {
     BuildScratch& s = *(BuildScratch*)ctx;
+    double t = build_now_ms();
     if (clip_is_none(clip)) {
         glyphs_process(s, obj);
-        return;
+    } else {
+        strokes_flush(s.queue);  // so that only this object's characters follow `from`
+        size_t from = s.queue.pending.size();
+        glyphs_process(s, obj);
+        clip_stage_placements(s, clip, from);
     }
-    strokes_flush(s.queue);  // so that only this object's characters follow `from`
-    size_t from = s.queue.pending.size();
-    glyphs_process(s, obj);
-    clip_stage_placements(s, clip, from);
+    s.times.glyphs += build_now_ms() - t;
 }
 static void build_shading(void* ctx, FPDF_PAGEOBJECT) { ((BuildScratch*)ctx)->nShadings++; }
 
 BuiltRef page_build(int index) {
     LibState& L = lib();
     BuildScratch& s = L.scratch;
-    double t0 = now_ms();
+    double t0 = build_now_ms();
     s.clear();
     if (!L.doc) return nullptr;
     s.doc = L.doc;
@@ -302,9 +309,12 @@ BuiltRef page_build(int index) {
 
     render_guard(s.page);  // before the text rasters ask PDFium to render the page
     s.atlas = std::make_unique<slughorn::Atlas>(ATLAS_WIDTH);
+    double tText = build_now_ms();
     text_index_build(s);
 
-    double t1 = now_ms();
+    double t1 = build_now_ms();
+    s.times.load = tText - t0;
+    s.times.text = t1 - tText;
     const WalkDevice dev = {&s,       build_path,       build_image, build_text, build_shading,
                             &s.clips, &s.left.nonFinite};
     const Clip unclipped;
@@ -314,8 +324,10 @@ BuiltRef page_build(int index) {
         if (obj) walk_object(dev, obj, s.pageMat, unclipped, 0);
     }
     strokes_flush(s.queue);
+    double tRaster = build_now_ms();
     text_raster_build(s);
-    double tb = now_ms();
+    double tb = build_now_ms();
+    s.times.raster = tb - tRaster;
     // Out of memory while banding or packing is a failed load, not a page quietly without its
     // shapes; an atlas that refuses its shapes for any other reason leaves the rest of the page.
     auto out_of_memory = [&] {
@@ -327,7 +339,7 @@ BuiltRef page_build(int index) {
     };
     if (!run_band_jobs(s.queue.jobs, *s.atlas)) return out_of_memory();
 
-    double t2 = now_ms();
+    double t2 = build_now_ms();
     bool atlasBuilt = false;
     if (!s.queue.pending.empty()) {
         try {
@@ -341,7 +353,7 @@ BuiltRef page_build(int index) {
         }
     }
 
-    double t3 = now_ms();
+    double t3 = build_now_ms();
     std::vector<uint32_t> precedes(s.queue.pending.size());
     for (size_t i = 0; i < s.queue.pending.size(); i++) {
         precedes[i] = (uint32_t)s.insts.size();
@@ -358,11 +370,13 @@ BuiltRef page_build(int index) {
     auto built = std::make_shared<Built>();
     lines_build_groups(s.linePaintPos, precedes, (uint32_t)s.insts.size(), built->groups);
 
-    double t4 = now_ms();
+    double t4 = build_now_ms();
     if (s.text) FPDFText_ClosePage(s.text);
     s.text = nullptr;
     FPDF_ClosePage(s.page);
     s.page = nullptr;
+    double tCopy = build_now_ms();
+    s.times.close = tCopy - t4;
 
     if (atlasBuilt) {
         built->curves = s.atlas->packedCurveCount();
@@ -371,6 +385,8 @@ BuiltRef page_build(int index) {
     }
     built->bandMs = t2 - tb;
     built->packMs = t3 - t2;
+    built->walkMs = t2 - t1;
+    built->instsMs = t4 - t3;
     if (atlasBuilt && !s.insts.empty()) {
         slughorn::Atlas& a = *s.atlas;
         built->curveTex = take_texture(a.takeCurveTexture(), &built->curveBytes);
@@ -378,7 +394,10 @@ BuiltRef page_build(int index) {
         built->bandTex = take_texture(a.takeBandTexture(), &built->bandBytes);
         if (built->bandTex) built->bandW = (int)a.width(), built->bandH = (int)a.bandTextureHeight();
     }
+    double tFree = build_now_ms();
+    s.times.copy = tFree - tCopy;
     s.atlas.reset();
+    s.times.atlasFree = build_now_ms() - tFree;
 
     built->images = std::move(s.images);
     built->insts = std::move(s.insts);
@@ -387,10 +406,13 @@ BuiltRef page_build(int index) {
     built->lines.shrink_to_fit();
     built->groups.shrink_to_fit();
 
+    double tDash = build_now_ms();
     built->dashes = dashes_merge(s, s.corners, &s.left);
+    s.times.dashes = build_now_ms() - tDash;
     images_keep_sane(built->images, s.left);
     corners_keep_sane(s.corners, s.left);
     if (L.mergedMode && (!built->insts.empty() || !built->lines.empty())) lines_build_merged(*built);
+    s.times.finish = build_now_ms() - t4;
 
     char stats[320];
     snprintf(stats, sizeof stats,
@@ -407,6 +429,7 @@ BuiltRef page_build(int index) {
     built->width = s.pageW;
     built->height = s.pageH;
     built->stats = stats;
+    built->times = s.times;
     s.clear();
     return built;
 }

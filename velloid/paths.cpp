@@ -64,6 +64,7 @@ static std::vector<SubPath> stroke_subpaths(const std::vector<PathSeg>& segs, si
 }
 
 void paths_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& M) {
+    double tRead = build_now_ms();
     int fillMode = 0;
     FPDF_BOOL stroked = 0;
     FPDFPath_GetDrawMode(obj, &fillMode, &stroked);
@@ -122,9 +123,12 @@ void paths_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& M) {
             return;
         }
     }
+    double tSnap = build_now_ms();
+    s.times.pathRead += tSnap - tRead;
     SnapMark mark = clip_stage_mark(s);
     snap_collect_path(s, segs, fillMode != 0, stroked != 0);
     if (s.clip) clip_stage_snap(s, *s.clip, mark);
+    s.times.snap += build_now_ms() - tSnap;
 
     unsigned fr = 0, fg = 0, fb = 0, fa = 0, sr = 0, sgc = 0, sb = 0, sa = 0;
     bool doFill = fillMode != 0 && FPDFPageObj_GetFillColor(obj, &fr, &fg, &fb, &fa) && fa != 0;
@@ -205,12 +209,13 @@ void paths_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& M) {
         shape_add(s.queue, shape_name(s.queue, 'f'), std::move(fillC), Mat(), pack_color(fr, fg, fb, fa));
     }
     if (doStroke) {
-        if (strokeAsLines) {
-            lines_from_stroke(s, segs, st.width, st.cap, st.join, pack_color(sr, sgc, sb, 0));
-            return;
-        }
-        if (thinAsLines) {
-            lines_from_polylines(s, thinPolys, st.width, st.cap, st.join, pack_color(sr, sgc, sb, 0));
+        if (strokeAsLines || thinAsLines) {
+            double tLines = build_now_ms();
+            if (strokeAsLines)
+                lines_from_stroke(s, segs, st.width, st.cap, st.join, pack_color(sr, sgc, sb, 0));
+            else
+                lines_from_polylines(s, thinPolys, st.width, st.cap, st.join, pack_color(sr, sgc, sb, 0));
+            s.times.lines += build_now_ms() - tLines;
             return;
         }
         s.nStrokes++;

@@ -52,7 +52,8 @@ struct Built {
     DashStats dashes;
     // Packing figures for the page tools.
     uint64_t curves = 0, curveTexelsUsed = 0, bandTexelsUsed = 0;
-    double bandMs = 0, packMs = 0;
+    double bandMs = 0, packMs = 0, walkMs = 0, instsMs = 0;
+    BuildTimes times;
 
     size_t bytes() const;  // what eviction counts
 };
