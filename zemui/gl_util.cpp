@@ -1,5 +1,6 @@
 // The GL helpers every drawing file shares: the one flip from top-left rectangles to GL's
 // bottom-left origin, and the one way a 2D texture is made.
+#include <string.h>
 #include "zem.h"
 
 #include <epoxy/gl.h>
@@ -36,4 +37,12 @@ unsigned zem_gl_texture(unsigned internal, int w, int h, unsigned format, unsign
         return 0;
     }
     return tex;
+}
+
+int zem_gl_software(void) {
+    const char* r = (const char*)glGetString(GL_RENDERER);
+    if (!r) return 0;
+    for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+        if (strstr(r, name)) return 1;
+    return 0;
 }

@@ -11,6 +11,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <thread>
+#include <vector>
 
 int g_use_slug;
 
@@ -164,6 +165,26 @@ void zemui_pdf_close(void) {
     cpu_close();
 }
 
+// Pixels a full pass over the library's current page shades at fit in the window.
+static double slug_pass_px(void) {
+    int n = 0, nl = 0;
+    const VelloidInst* inst = g_vl.instances(&n);
+    const VelloidLine* lines = g_vl.lines ? g_vl.lines(&nl) : nullptr;
+    std::vector<VelloidImage> images;
+    int count = g_vl.image_count && g_vl.image ? g_vl.image_count() : 0;
+    for (int i = 0; i < count; i++) {
+        VelloidImage im;
+        if (g_vl.image(i, &im) == 1) images.push_back(im);
+    }
+    double pw = g_vl.page_width(), ph = g_vl.page_height();
+    double vw = g_render.view_w > 0 ? g_render.view_w : 1600,
+           vh = g_render.view_h > 0 ? g_render.view_h : 1000;
+    if (!(pw > 0) || !(ph > 0)) return 0;
+    double s = fmin(vw / pw, vh / ph);
+    return pdf_vector_pass_px(inst, inst ? n : 0, lines, lines ? nl : 0, images.data(), (int)images.size(), s,
+                              vw, vh);
+}
+
 // The library's current page onto the GPU; 0 or the failing step's code.
 static int slug_upload(void) {
     int cw = 0, ch = 0, bw = 0, bh = 0, n = 0;
@@ -196,9 +217,17 @@ int zemui_pdf_load_page(int page) {
         if (code == 0) {
             const char* stats = g_vl.stats();
             fprintf(stderr, "pdf: page %d (gpu) %s\n", page + 1, stats ? stats : "");
-            return 0;
+            double px = zem_gl_software() ? slug_pass_px() : 0;
+            if (px <= PDF_SOFTWARE_PASS_PX) return 0;
+            // A page that would hold a software renderer for seconds a frame: PDFium's tiles draw it
+            // on a thread and the frames go on.
+            fprintf(stderr,
+                    "pdf: page %d shades about %.0f million pixels a pass, too many for a software renderer: "
+                    "PDFium tiles draw this document\n",
+                    page + 1, px / 1e6);
+        } else {
+            fprintf(stderr, "pdf: GPU upload failed (%d), falling back to CPU\n", code);
         }
-        fprintf(stderr, "pdf: GPU upload failed (%d), falling back to CPU\n", code);
         slug_close();
         if (!cpu_open(g_doc_path)) return ZEMUI_PDF_LOAD_LOST;
     }

@@ -273,6 +273,14 @@ struct PdfJob {
 int pdf_cache_covers(const PdfTileCache* c, ZemRect visible, int pw, int ph);
 // The job for `visible`: margins only when the cache is usable, reuse when also of this size.
 PdfJob pdf_plan_job(const PdfTileCache* c, int usable, ZemRect visible, int pw, int ph, int gen);
+// Pixels one pass over the whole page at s pixels a point shades, roughly: every instance's,
+// line's and image's quad, cut by a view_w x view_h view (a line crosses it along at most its
+// diagonal).
+double pdf_vector_pass_px(const VelloidInst* inst, int n_inst, const VelloidLine* lines, int n_lines,
+                          const VelloidImage* images, int n_images, double s, double view_w, double view_h);
+// A software renderer shades about 30 million of the page shaders' pixels a second on two cores:
+// a page whose full pass at fit shades more than this is drawn by PDFium tiles there.
+const double PDF_SOFTWARE_PASS_PX = 30e6;
 // The job body: overlap copy from `front` (the previous rectangle's pixels) into `back`, then the
 // remaining strips rendered. 1 success.
 int pdf_job_run(const PdfJob* job, const uint8_t* front, uint8_t* back);

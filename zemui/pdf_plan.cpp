@@ -123,3 +123,32 @@ PdfJob pdf_plan_job(const PdfTileCache* c, int usable, ZemRect v, int pw, int ph
     if (j.reuse) j.prev = c->r;
     return j;
 }
+
+// [SECTION] Cost of a full vector pass ----------------------------------------------------------
+
+double pdf_vector_pass_px(const VelloidInst* inst, int n_inst, const VelloidLine* lines, int n_lines,
+                          const VelloidImage* images, int n_images, double s, double view_w, double view_h) {
+    double view = view_w * view_h, diag = hypot(view_w, view_h);
+    // A quad's box, each side at most the view's.
+    auto box = [&](double w, double h) { return fmin(w, view_w) * fmin(h, view_h); };
+    double px = 0;
+    for (int i = 0; i < n_inst; i++) {
+        const VelloidInst& r = inst[i];
+        double bw = fabs((double)r.x1 - r.x0), bh = fabs((double)r.y1 - r.y0);
+        px += box((fabs((double)r.m0) * bw + fabs((double)r.m2) * bh) * s + 2,
+                  (fabs((double)r.m1) * bw + fabs((double)r.m3) * bh) * s + 2);
+    }
+    for (int i = 0; i < n_lines; i++) {
+        const VelloidLine& l = lines[i];
+        // A line crosses the view along at most its diagonal.
+        double len = fmin(hypot((double)l.x1 - l.x0, (double)l.y1 - l.y0) * s, diag);
+        double wid = fmax((double)l.w * s, 1.0);
+        px += fmin((len + 2) * (wid + 2), view);
+    }
+    for (int i = 0; i < n_images; i++) {
+        const VelloidImage& m = images[i];
+        px +=
+            box((fabs((double)m.m0) + fabs((double)m.m2)) * s, (fabs((double)m.m1) + fabs((double)m.m3)) * s);
+    }
+    return px;
+}

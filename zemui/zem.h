@@ -98,6 +98,9 @@ ZemRect zem_gl_rect_from_top_left(int x, int y, int w, int h, int fb_h);
 enum { ZEM_TEX_NEAREST = 1, ZEM_TEX_LINEAR = 2, ZEM_TEX_MIPMAPS = 4, ZEM_TEX_CLAMP = 8 };
 // A 2D texture w x h of `internal` format from tightly packed rows (null pixels: contents
 // undefined). The GL name, or 0 after a GL error (earlier errors are cleared first).
+// 1 when the current context renders in software (llvmpipe, softpipe, SwiftShader): every pixel
+// of every pass costs CPU time there.
+int zem_gl_software(void);
 unsigned zem_gl_texture(unsigned internal, int w, int h, unsigned format, unsigned type, const void* pixels,
                         int flags);
 

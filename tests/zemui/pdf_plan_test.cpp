@@ -109,3 +109,33 @@ TEST(PdfPlan, WhatAFrameDraws) {
         for (int i = 0; i < c.nstrips; i++) EXPECT_TRUE(same(p.strips[i], c.strips[i])) << "strip " << i;
     }
 }
+
+// What a full pass shades, to tell a page a software renderer draws in a frame from one that
+// would hold it for seconds: quads cut by the view, a line along at most the view's diagonal.
+TEST(PdfPlan, PixelsOfAFullPass) {
+    const double vw = 400, vh = 300;  // diagonal 500
+    struct Case {
+        const char* what;
+        std::vector<VelloidInst> inst;
+        std::vector<VelloidLine> lines;
+        std::vector<VelloidImage> images;
+        double px;
+    } cases[] = {
+        {"nothing", {}, {}, {}, 0},
+        {"a hairline 98 px long: drawn one pixel wide, padded", {}, {{0, 0, 49, 0, 0.3f, 0}}, {}, 100 * 3},
+        {"a line far longer than the view: its diagonal", {}, {{0, 0, 1e6f, 0, 1, 0}}, {}, 502 * 4},
+        {"a line wider than the view: the view", {}, {{0, 0, 10, 0, 1e6f, 0}}, {}, vw * vh},
+        {"a shape of 10 x 20 pt turned a quarter", {{0, 1, -1, 0, 0, 0, 0, 0, 10, 20}}, {}, {}, 42 * 22},
+        {"an image placed over more than the view",
+         {},
+         {},
+         {{1000, 0, 0, 1000, 0, 0, 8, 8, nullptr}},
+         vw * vh},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(
+            pdf_vector_pass_px(c.inst.data(), (int)c.inst.size(), c.lines.data(), (int)c.lines.size(),
+                               c.images.data(), (int)c.images.size(), 2.0, vw, vh),
+            c.px)
+            << c.what;
+}
