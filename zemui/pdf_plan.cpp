@@ -76,6 +76,9 @@ int sl_cache_side(int window_side) { return imin(window_side, SL_CACHE_MAX_SIDE)
 
 SlCachePlan sl_plan_cache(const SlCacheRec* c, unsigned gen, const PdfPlace* v, int cw, int ch) {
     SlCachePlan p = {};
+    p.s = v->s;
+    p.pw = v->page.w;
+    p.ph = v->page.h;
     ZemRect vis = pdf_place_visible_on_page(v);
     int reusable = c->valid && c->gen == gen && c->s == v->s && c->pw == v->page.w && c->ph == v->page.h;
     if (reusable && zem_rect_contains(c->r, vis)) {
@@ -91,6 +94,38 @@ SlCachePlan sl_plan_cache(const SlCacheRec* c, unsigned gen, const PdfPlace* v, 
                         ZemRect{0, 0, v->page.w, v->page.h});
     p.nstrips = pdf_plan_strips(c->r, reusable, p.r, p.strips, &p.overlap);
     p.reuse = p.overlap.w > 0;
+    return p;
+}
+
+int sl_plan_stretch(const SlCacheRec* c, unsigned gen, const PdfPlace* v, ZemRect* place) {
+    if (!c->valid || c->gen != gen || !(c->s > 0) || c->pw < 1 || c->ph < 1) return 0;
+    double q = (double)v->s / c->s;
+    if (!(q >= 0.5 && q <= 2.0)) return 0;
+    const ZemRect &r = c->r, &pg = v->page;
+    // An edge on the page's own edge stays there: the two page sizes are rounded apart.
+    int x0 = r.x == 0 ? pg.x : round_int(pg.x + r.x * q);
+    int y0 = r.y == 0 ? pg.y : round_int(pg.y + r.y * q);
+    int x1 = r.x + r.w == c->pw ? pg.x + pg.w : round_int(pg.x + (r.x + r.w) * q);
+    int y1 = r.y + r.h == c->ph ? pg.y + pg.h : round_int(pg.y + (r.y + r.h) * q);
+    const ZemRect& vis = v->vis;
+    if (x0 > vis.x || y0 > vis.y || x1 < vis.x + vis.w || y1 < vis.y + vis.h) return 0;
+    *place = ZemRect{x0, y0, x1 - x0, y1 - y0};
+    return 1;
+}
+
+SlCachePlan sl_plan_cache_coarse(const PdfPlace* v, int cw, int ch, float k) {
+    SlCachePlan p = {};
+    p.s = v->s * k;
+    p.pw = imax(round_int(v->page.w * (double)k), 1);
+    p.ph = imax(round_int(v->page.h * (double)k), 1);
+    ZemRect vis = pdf_place_visible_on_page(v);
+    int w = imin(imin(vis.w, cw), p.pw), h = imin(imin(vis.h, ch), p.ph);
+    double cx = (vis.x + vis.w * 0.5) * k, cy = (vis.y + vis.h * 0.5) * k;
+    int x = imin(imax(round_int(cx - w * 0.5), 0), p.pw - w);
+    int y = imin(imax(round_int(cy - h * 0.5), 0), p.ph - h);
+    p.r = ZemRect{x, y, w, h};
+    p.strips[0] = p.r;
+    p.nstrips = 1;
     return p;
 }
 

@@ -4,6 +4,7 @@
 // come into view. A new upload changes g_sl_gen, which the image's record no longer matches.
 #include "pdf_vector.h"
 #include "render_internal.h"
+#include "zemui.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -72,7 +73,7 @@ static void sl_draw_rect_in(ZemRect r, int dx, int dy) {
 
 // Brings the retained image up to the plan: a fresh clear, the reusable overlap copied from the
 // current image, the rest drawn; the drawn image becomes current.
-static void sl_render_cache(const SlCachePlan* p, const PdfPlace* v) {
+static void sl_render_cache(const SlCachePlan* p) {
     int to = 1 - g_sl_cur;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g_sl_cfb[to]);
     // glClear obeys the scissor; the whole image must go.
@@ -85,7 +86,7 @@ static void sl_render_cache(const SlCachePlan* p, const PdfPlace* v) {
         sl_copy(g_sl_cfb[g_sl_cur], g_sl_cfb[to], g_sl_ch, ov.x - old.x, ov.y - old.y, ov.x - r.x, ov.y - r.y,
                 ov.w, ov.h);
     }
-    sl_bind_slug(g_sl_cfb[to], g_sl_cw, g_sl_ch, -r.x, -r.y, v->s);
+    sl_bind_slug(g_sl_cfb[to], g_sl_cw, g_sl_ch, -r.x, -r.y, p->s);
     for (int i = 0; i < p->nstrips; i++) sl_draw_rect_in(p->strips[i], -r.x, -r.y);
     sl_unbind_slug();
     if (p->reuse)
@@ -96,10 +97,41 @@ static void sl_render_cache(const SlCachePlan* p, const PdfPlace* v) {
     g_sl_cur = to;
     g_sl_ct.valid = 1;
     g_sl_ct.gen = g_sl_gen;
-    g_sl_ct.s = v->s;
-    g_sl_ct.pw = v->page.w;
-    g_sl_ct.ph = v->page.h;
+    g_sl_ct.s = p->s;
+    g_sl_ct.pw = p->pw;
+    g_sl_ct.ph = p->ph;
     g_sl_ct.r = r;
+}
+
+// [SECTION] Zoom on a software renderer ------------------------------------------------------------
+// A software renderer pays for every pixel of every pass on the CPU: on a heavy sheet one full
+// pass takes several frames, and a zoom animation draws a full pass each frame. Where the last
+// full pass took longer than a frame, the retained image is put on stretched while the zoom
+// moves (soft for a moment) and drawn sharp again on the first frame the zoom holds still. On a
+// GPU the pass is not timed and every zoom frame is drawn sharp.
+static const float SL_FRAME_MS = 1000.0f / 60.0f;
+// Zooming out, the image is drawn at half the zoom over twice the visible extent, so that it
+// stays stretchable down to half the zoom, for the pixels of one ordinary pass.
+static const float SL_ZOOM_OUT_SCALE = 0.5f;
+static float g_sl_full_ms;  // the last full pass on a software renderer; 0 none timed
+static float g_sl_prev_s;   // the zoom of the frame before
+float g_sl_pass_ms_fixed = -1;
+
+static int sl_pass_too_slow(void) {
+    return (g_sl_pass_ms_fixed >= 0 ? g_sl_pass_ms_fixed : g_sl_full_ms) > SL_FRAME_MS;
+}
+
+static void sl_render_cache_timed(const SlCachePlan* p) {
+    // Timed only where the pass runs on this thread anyway: finishing costs a software renderer
+    // nothing it would not pay at the buffer swap.
+    int timed = !p->reuse && zem_gl_software();
+    if (timed) glFinish();
+    long long t0 = timed ? zemui_now_us() : 0;
+    sl_render_cache(p);
+    if (!timed) return;
+    glFinish();
+    g_sl_full_ms = (float)(zemui_now_us() - t0) / 1000.0f;
+    zem_tlog("slug pass: full %.1f ms", g_sl_full_ms);
 }
 
 int sl_draw_page(const PdfPlace* v, const SlOverlay* over) {
@@ -116,10 +148,24 @@ int sl_draw_page(const PdfPlace* v, const SlOverlay* over) {
         return 0;
     }
     SlCachePlan plan = sl_plan_cache(&g_sl_ct, g_sl_gen, v, cw, ch);
-    if (!plan.composite_only) sl_render_cache(&plan, v);
+    int zooming = g_sl_prev_s > 0 && v->s != g_sl_prev_s, zooming_out = v->s < g_sl_prev_s;
+    g_sl_prev_s = v->s;
+    ZemRect place;
+    int stretched = 0;
+    if (!plan.composite_only && zooming && sl_pass_too_slow()) {
+        stretched = sl_plan_stretch(&g_sl_ct, g_sl_gen, v, &place);
+        if (!stretched && zooming_out) plan = sl_plan_cache_coarse(v, cw, ch, SL_ZOOM_OUT_SCALE);
+    }
+    if (!plan.composite_only && !stretched) sl_render_cache_timed(&plan);
     const ZemRect& r = g_sl_ct.r;
-    sl_composite(g_sl_c[g_sl_cur], window, win_w, win_h, v->page.x + r.x, v->page.y + r.y, r.w, r.h, v->vis,
-                 over);
+    if (g_sl_ct.s != v->s && sl_plan_stretch(&g_sl_ct, g_sl_gen, v, &place)) {
+        zem_tlog("slug cache: stretched %.3f", v->s / g_sl_ct.s);
+        sl_composite(g_sl_c[g_sl_cur], window, win_w, win_h, place, r.w, r.h, v->vis, over);
+        zemui_invalidate();  // the frame that finds the zoom still draws it sharp
+    } else {
+        sl_composite(g_sl_c[g_sl_cur], window, win_w, win_h,
+                     ZemRect{v->page.x + r.x, v->page.y + r.y, r.w, r.h}, r.w, r.h, v->vis, over);
+    }
     sl_restore();
     return 1;
 }

@@ -28,6 +28,8 @@ struct SlCacheRec {
 
 struct SlCachePlan {
     int composite_only;  // the cache already holds the visible part: nothing to draw
+    float s;             // pixels per point to draw at (the view's, or less: sl_plan_cache_coarse)
+    int pw, ph;          // the page's size in pixels at s
     ZemRect r;           // the new cached rectangle, page pixels
     int reuse;           // copy `overlap` from the current image before drawing the strips
     ZemRect overlap;     // page pixels
@@ -38,6 +40,17 @@ struct SlCachePlan {
 // The plan for a frame from the record, the current page generation, the view and the cache
 // texture size cw x ch. Without reuse the single strip is the whole new rectangle.
 SlCachePlan sl_plan_cache(const SlCacheRec* c, unsigned gen, const PdfPlace* v, int cw, int ch);
+
+// While the zoom moves on a renderer where one full pass costs more than a frame, the retained
+// image drawn at another zoom is put on stretched instead of drawn again. 1 and the window
+// rectangle it goes to when it is of this page, within a factor of two of the view's zoom and
+// still covers the visible part; 0 when it must be drawn again.
+int sl_plan_stretch(const SlCacheRec* c, unsigned gen, const PdfPlace* v, ZemRect* place);
+// The drawing while the zoom moves out: the view's visible area of texels at `k` times its
+// zoom (0 < k <= 1), centred on what is visible and moved inside the page, so that stretched it
+// still covers the view down to k times the zoom. It costs what a full pass at the view's zoom
+// costs.
+SlCachePlan sl_plan_cache_coarse(const PdfPlace* v, int cw, int ch, float k);
 
 // [SECTION] Programs and passes (pdf_vector_gl.cpp) ---------------------------------------------
 
@@ -62,16 +75,17 @@ void sl_bind_slug(unsigned fbo, int w, int h, int left, int top, float s);
 void sl_draw_scissored(int x0, int y0, int x1, int y1);
 // Releases the shape pass's texture units (t0, t1, t4, t5).
 void sl_unbind_slug(void);
-// Places the w x h retained image `tex` at window pixels (x, y) of the fbo (win_w x win_h),
-// premultiplied, inside the clip rectangle.
 // A retained layer put over the page in the composite's pass: its image, its placement and the
 // part of the window it may cover (window pixels).
 struct SlOverlay {
     unsigned tex;
     ZemRect place, clip;
 };
-void sl_composite(unsigned tex, unsigned fbo, int win_w, int win_h, int x, int y, int w, int h, ZemRect clip,
-                  const SlOverlay* over);
+// Puts the src_w x src_h texels at the top-left of the retained image `tex` onto the window
+// rectangle `place` of the fbo (win_w x win_h), premultiplied, inside the clip rectangle: texel
+// for pixel when the sizes are equal, filtered when stretched.
+void sl_composite(unsigned tex, unsigned fbo, int win_w, int win_h, ZemRect place, int src_w, int src_h,
+                  ZemRect clip, const SlOverlay* over);
 // Copies a w x h block between two framebuffers of height fb_h, target pixels.
 void sl_copy(unsigned from, unsigned to, int fb_h, int sx, int sy, int dx, int dy, int w, int h);
 // Leaves GL as the quad renderer expects to find it between its own draws.
@@ -87,3 +101,6 @@ int sl_draw_page(const PdfPlace* p, const SlOverlay* over);
 // 1 ready, 0 they cannot be made.
 int sl_targets(int w, int h);
 extern SlCacheRec g_sl_ct;
+// The time of one full pass the zoom decisions use instead of the measured one when >= 0
+// (tests: 0 never stretches, a large value always does); -1, the default, measures.
+extern float g_sl_pass_ms_fixed;

@@ -329,8 +329,8 @@ void sl_copy(unsigned from, unsigned to, int fb_h, int sx, int sy, int dx, int d
     glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)read);
 }
 
-void sl_composite(unsigned tex, unsigned fbo, int win_w, int win_h, int x, int y, int w, int h, ZemRect clip,
-                  const SlOverlay* over) {
+void sl_composite(unsigned tex, unsigned fbo, int win_w, int win_h, ZemRect place, int src_w, int src_h,
+                  ZemRect clip, const SlOverlay* over) {
     // No overlay: an empty rectangle for it, which no pixel is inside.
     float p[16] = {0, 0, 1, 1, 0, 0, 0, 0};
     if (over && over->place.w > 0 && over->place.h > 0) {
@@ -339,7 +339,8 @@ void sl_composite(unsigned tex, unsigned fbo, int win_w, int win_h, int x, int y
                                (float)c.x, (float)c.y, (float)(c.x + c.w), (float)(c.y + c.h)};
         memcpy(p, head, sizeof head);
     }
-    const float tail[8] = {(float)x, (float)y, (float)w, (float)h, (float)win_w, (float)win_h, 0, 0};
+    const float tail[8] = {(float)place.x, (float)place.y, (float)place.w, (float)place.h,
+                           (float)win_w,   (float)win_h,   (float)src_w,   (float)src_h};
     memcpy(p + 8, tail, sizeof tail);
     sl_set_params(p);
     sl_bind_target(fbo, win_w, win_h);
@@ -347,11 +348,13 @@ void sl_composite(unsigned tex, unsigned fbo, int win_w, int win_h, int x, int y
     sl_scissor(clip.x, clip.y, clip.w, clip.h, win_h);
     glUseProgram(g_sl_prog[SL_PROG_COMP]);
     sl_bind_texture(SL_T_CACHE, GL_TEXTURE_2D, tex);
-    glBindSampler(SL_T_CACHE, 0);
+    int one_to_one = place.w == src_w && place.h == src_h;
+    glBindSampler(SL_T_CACHE, one_to_one ? 0 : g_sl_sampler);
     sl_bind_texture(SL_T_OVERLAY, GL_TEXTURE_2D, over ? over->tex : 0);
     glBindSampler(SL_T_OVERLAY, g_sl_sampler);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     glBindSampler(SL_T_OVERLAY, 0);
+    glBindSampler(SL_T_CACHE, 0);
     sl_bind_texture(SL_T_OVERLAY, GL_TEXTURE_2D, 0);
     sl_bind_texture(SL_T_CACHE, GL_TEXTURE_2D, 0);
 }

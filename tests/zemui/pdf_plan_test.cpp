@@ -139,3 +139,77 @@ TEST(PdfPlan, PixelsOfAFullPass) {
             c.px)
             << c.what;
 }
+
+// While the zoom moves on a slow renderer the retained image is put on stretched: placed by the
+// ratio of the zooms, only while it covers the visible part and within a factor of two.
+TEST(PdfPlan, StretchingTheRetainedImageWhileTheZoomMoves) {
+    const SlCacheRec held = {1, 7, 2.0f, 4000, 3000, {400, 300, 1200, 1000}};
+    const SlCacheRec whole = {1, 7, 2.0f, 4000, 3000, {0, 0, 4000, 3000}};
+    struct Case {
+        const char* what;
+        SlCacheRec rec;
+        unsigned gen;
+        PdfPlace view;
+        int ok;
+        ZemRect place;
+    } cases[] = {
+        {"zoomed in by a tenth: placed by the ratio",
+         held,
+         7,
+         {2.2f, {-500, -400, 4400, 3300}, {0, 0, 1000, 800}},
+         1,
+         {-60, -70, 1320, 1100}},
+        {"zoomed out past what it covers",
+         held,
+         7,
+         {1.6f, {-500, -400, 3200, 2400}, {0, 0, 1000, 800}},
+         0,
+         {}},
+        {"beyond a factor of two", whole, 7, {4.5f, {-500, -400, 9000, 6750}, {0, 0, 1000, 800}}, 0, {}},
+        {"another page generation", held, 8, {2.2f, {-500, -400, 4400, 3300}, {0, 0, 1000, 800}}, 0, {}},
+        {"edges on the page's edges stay there though the sizes round apart",
+         whole,
+         7,
+         {1.0f, {10, 20, 2001, 1501}, {10, 20, 2001, 1501}},
+         1,
+         {10, 20, 2001, 1501}},
+    };
+    for (const Case& c : cases) {
+        ZemRect place = {};
+        EXPECT_EQ(sl_plan_stretch(&c.rec, c.gen, &c.view, &place), c.ok) << c.what;
+        if (c.ok)
+            EXPECT_TRUE(same(place, c.place))
+                << c.what << ": " << place.x << "," << place.y << " " << place.w << "x" << place.h;
+    }
+}
+
+// Zooming out, the image is drawn at half the zoom over the visible part's extent, inside the
+// page, and stretched back it covers the view it was drawn for.
+TEST(PdfPlan, CoarseImageWhileZoomingOut) {
+    struct Case {
+        const char* what;
+        PdfPlace view;
+        ZemRect r;
+    } cases[] = {
+        {"around the visible part's centre",
+         {2.0f, {-500, -400, 4000, 3000}, {0, 0, 1000, 800}},
+         {0, 0, 1000, 800}},
+        {"moved inside the page",
+         {2.0f, {-3000, -2200, 4000, 3000}, {0, 0, 1000, 800}},
+         {1000, 700, 1000, 800}},
+        {"a page smaller than that: all of it",
+         {2.0f, {100, 50, 600, 400}, {100, 50, 600, 400}},
+         {0, 0, 300, 200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SlCachePlan p = sl_plan_cache_coarse(&c.view, 1512, 1312, 0.5f);
+        EXPECT_FLOAT_EQ(p.s, c.view.s * 0.5f);
+        EXPECT_TRUE(same(p.r, c.r)) << p.r.x << "," << p.r.y << " " << p.r.w << "x" << p.r.h;
+        ASSERT_EQ(p.nstrips, 1);
+        EXPECT_TRUE(same(p.strips[0], p.r));
+        const SlCacheRec drawn = {1, 3, p.s, p.pw, p.ph, p.r};
+        ZemRect place;
+        EXPECT_EQ(sl_plan_stretch(&drawn, 3, &c.view, &place), 1);
+    }
+}

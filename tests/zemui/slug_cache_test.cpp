@@ -228,6 +228,52 @@ TEST(SlugCache, ZoomUploadAndWindowSize) {
     slug_window_free(&win);
 }
 
+// On a renderer that takes longer than a frame for a full pass, a moving zoom puts the retained
+// image on stretched (zooming out, drawn at half the zoom first so that it covers the view), and
+// the first frame at a still zoom draws it sharp.
+TEST(SlugCache, MovingZoomOnASlowRendererStretchesThenSettlesSharp) {
+    REQUIRE_SLUG_GL();
+    ASSERT_TRUE(slug_load(small_page()));
+    SlugWindow win = slug_window_make(400, 300);
+    using Lines = std::vector<std::string>;
+    // Each zoom keeps the window's centre (200, 150) on the same page point.
+    long long px = -20000, py = -30000;
+    int zoom = 4000;
+    auto frame = [&](int next) {
+        px = 200000 - (200000 - px) * next / zoom;
+        py = 150000 - (150000 - py) * next / zoom;
+        zoom = next;
+        draw_frame(win, (int)px, (int)py, zoom);
+        return slug_trace_take();
+    };
+    frame(4000);
+    g_sl_pass_ms_fixed = 100;
+    EXPECT_EQ(frame(4000), Lines{});
+    EXPECT_EQ(frame(4400), Lines{"slug cache: stretched 1.100"});
+    std::vector<uint8_t> stretched = slug_window_read(win);
+    EXPECT_EQ(frame(4400), Lines{"slug cache: full 400x300"}) << "the zoom held still: sharp";
+    std::vector<uint8_t> sharp = slug_window_read(win);
+    const ZemRect all = {0, 0, win.w, win.h};
+    SlugDiff d = slug_diff(stretched, sharp, win.w, all);
+    EXPECT_LT(d.mean, 2.5) << "the stretched image lies where the sharp one does: pictures in "
+                           << slug_write_pngs("stretched", stretched, sharp, win.w, win.h);
+    EXPECT_GT(d.over2, 0) << "and it is the stretched one";
+
+    EXPECT_EQ(frame(3000), (Lines{"slug cache: full 180x150", "slug cache: stretched 2.000"}))
+        << "zooming out past the held image: the whole page at half the zoom";
+    std::vector<uint8_t> coarse = slug_window_read(win);
+    EXPECT_EQ(frame(3000), Lines{"slug cache: full 360x285"});
+    sharp = slug_window_read(win);
+    d = slug_diff(coarse, sharp, win.w, all);
+    EXPECT_LT(d.mean, 4.0) << "pictures in " << slug_write_pngs("coarse", coarse, sharp, win.w, win.h);
+
+    g_sl_pass_ms_fixed = 0;
+    Lines l = frame(3300);
+    EXPECT_TRUE(l.size() == 1 && l[0].rfind("slug cache: full ", 0) == 0) << "a fast pass: every zoom sharp";
+    slug_window_free(&win);
+    slug_unload();
+}
+
 // The measuring tools' layer goes on in the page's own pass: with what zemui_layer_draw_outside
 // adds around it, the window shows what putting the layer on after the page shows, at 1:1 and
 // stretched, and the page's pixels outside the layer's clip stay the page's.

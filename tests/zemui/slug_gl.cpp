@@ -1,9 +1,7 @@
 // slug_gl.cpp: context, stand-in window, page loading and reference renders for the vector page
 // drawer's tests.
 #include "slug_gl.h"
-
-#include "pdf_internal.h"
-#include "pdf_internal.h"
+#include "pdf_vector.h"
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -56,6 +54,7 @@ static PageRefInput client_page() {
 bool slug_load(const std::string& pdf) {
     unsetenv("ZEMUI_PDF_CPU");
     unsetenv("ZEMUI_PDF_LINES");  // line records on, as the program runs
+    g_sl_pass_ms_fixed = 0;       // every zoom drawn sharp, however loaded the machine
     if (zemui_pdf_open(pdf.c_str()) < 1 || zemui_pdf_load_page(0) != 0) return false;
     return pdfw_gpu_active() != 0;  // a failed upload would have fallen back to tiles
 }
