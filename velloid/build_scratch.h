@@ -52,6 +52,7 @@ struct BuildScratch {
     FPDF_TEXTPAGE text = nullptr;
     // Read once a build, so one page never mixes outlined strokes and line records.
     bool lineMode = false;
+    bool imagesPlain = false;  // images_file_plain of the document
     std::vector<TextChar> chars;  // the text page's characters
     std::unordered_map<FPDF_PAGEOBJECT, std::vector<int>> textIndex;
     std::vector<GlyphEntry> glyphs;  // distinct outlines, with their index by key

@@ -70,7 +70,7 @@ void clip_stage_images(BuildScratch& s, const Clip& clip, size_t from) {
         if (side == ClipSide::Outside) continue;
         if (side == ClipSide::Crosses) {
             // Placements of one image share its pixels: the clipped one gets a copy of its own.
-            std::vector<uint8_t> own(*im.px);
+            PixelBytes own(*im.px);
             int w = r.width, h = r.height, i0 = w, i1 = -1, j0 = h, j1 = -1;
             for (int j = 0; j < h; j++) {
                 // Row j's centre line, from unit x 0 to 1 (row 0 lies at the top, unit y 1).
@@ -96,7 +96,7 @@ void clip_stage_images(BuildScratch& s, const Clip& clip, size_t from) {
             if (i1 < 0) continue;  // no texel centre inside
             if (i0 > 0 || j0 > 0 || i1 < w - 1 || j1 < h - 1) {
                 int cw = i1 - i0 + 1, ch = j1 - j0 + 1;
-                std::vector<uint8_t> px((size_t)cw * ch * 4);
+                PixelBytes px((size_t)cw * ch * 4);
                 for (int j = 0; j < ch; j++)
                     std::copy_n(own.data() + ((size_t)(j0 + j) * w + i0) * 4, (size_t)cw * 4,
                                 px.data() + (size_t)j * cw * 4);
@@ -110,7 +110,7 @@ void clip_stage_images(BuildScratch& s, const Clip& clip, size_t from) {
                 r.m2 = (float)(m.c * sv), r.m3 = (float)(m.d * sv);
                 r.width = cw, r.height = ch;
             }
-            im.px = std::make_shared<const std::vector<uint8_t>>(std::move(own));
+            im.px = std::make_shared<const PixelBytes>(std::move(own));
         }
         if (keep != k) s.images[keep] = std::move(im);
         keep++;

@@ -8,6 +8,7 @@
 
 #include "document.h"
 #include "guard.h"
+#include "images.h"
 #include "state.h"
 
 void lib_init_pdfium() {
@@ -141,6 +142,7 @@ static int open_document(const char* path) {
         std::vector<uint8_t>().swap(L.fileBytes);
         return -1;
     }
+    L.imagesPlain = images_file_plain(L.fileBytes.data(), L.fileBytes.size());
     int n = FPDF_GetPageCount(L.doc);
     L.pageCount = n > 0 ? n : 0;
     return L.pageCount;

@@ -10,7 +10,9 @@
 // exactly once.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <sys/mman.h>
 
 #include "budget.h"
 #include "build_scratch.h"
@@ -44,7 +46,18 @@ void image_premultiply_row(const uint8_t* src, uint8_t* dst, int w) {
     }
 }
 
-bool image_convert(const uint8_t* src, int w, int h, int stride, int format, std::vector<uint8_t>& out) {
+void* pixel_alloc(size_t n) {
+    const size_t huge = (size_t)2 << 20;
+    if (n < huge) return malloc(n);
+    size_t rounded = (n + huge - 1) & ~(huge - 1);
+    void* p = aligned_alloc(huge, rounded);
+    if (p) madvise(p, rounded, MADV_HUGEPAGE);  // advice only: without it the pages are small
+    return p;
+}
+
+void pixel_free(void* p) { free(p); }
+
+bool image_convert(const uint8_t* src, int w, int h, int stride, int format, PixelBytes& out) {
     int bpp = bytes_per_pixel(format);
     if (!src || bpp == 0 || w < 1 || h < 1 || w > IMAGE_MAX_SIDE || h > IMAGE_MAX_SIDE) return false;
     if (stride < 0 || (size_t)stride < (size_t)w * bpp) return false;
@@ -96,7 +109,7 @@ bool image_target_size(uint64_t pw, uint64_t ph, uint64_t left, int* w, int* h) 
 
 bool images_add_bitmap(BuildScratch& s, FPDF_BITMAP bmp, const Mat& m) {
     int w = FPDFBitmap_GetWidth(bmp), h = FPDFBitmap_GetHeight(bmp);
-    std::vector<uint8_t> px;
+    PixelBytes px;
     if (!image_convert((const uint8_t*)FPDFBitmap_GetBuffer(bmp), w, h, FPDFBitmap_GetStride(bmp),
                        FPDFBitmap_GetFormat(bmp), px))
         return false;
@@ -104,8 +117,8 @@ bool images_add_bitmap(BuildScratch& s, FPDF_BITMAP bmp, const Mat& m) {
     return true;
 }
 
-void images_add_pixels(BuildScratch& s, std::vector<uint8_t>&& bgra, int w, int h, const Mat& m) {
-    auto px = std::make_shared<std::vector<uint8_t>>(std::move(bgra));
+void images_add_pixels(BuildScratch& s, PixelBytes&& bgra, int w, int h, const Mat& m) {
+    auto px = std::make_shared<PixelBytes>(std::move(bgra));
     ImgData img;
     img.rec.m0 = (float)m.a, img.rec.m1 = (float)m.b, img.rec.m2 = (float)m.c;
     img.rec.m3 = (float)m.d, img.rec.m4 = (float)m.e, img.rec.m5 = (float)m.f;
@@ -185,6 +198,30 @@ static void images_place_document(BuildScratch& s, ImgPixels px, int w, int h, c
     s.imagePixels += (uint64_t)w * (uint64_t)h;
 }
 
+bool images_file_plain(const uint8_t* bytes, size_t n) {
+    return !memmem(bytes, n, "Mask", 4) && !memmem(bytes, n, "/TR", 3);
+}
+
+// The decoded pixels of an image at its own size, when they are what rendering it would give:
+// a plain file, a colour image (a stencil mask has no colour space and is painted in the fill
+// colour) without transparency of its own, kept whole. PDFium decodes several times faster than
+// it renders the same image at its own size (a 300-dpi scan: 10 against 80 ms).
+static FPDF_BITMAP images_decoded(BuildScratch& s, FPDF_PAGEOBJECT obj, unsigned pw, unsigned ph, int w,
+                                  int h) {
+    if (!s.imagesPlain || (unsigned)w != pw || (unsigned)h != ph || FPDFPageObj_HasTransparency(obj))
+        return nullptr;
+    FPDF_IMAGEOBJ_METADATA md{};
+    if (!FPDFImageObj_GetImageMetadata(obj, s.page, &md) || md.colorspace == FPDF_COLORSPACE_UNKNOWN ||
+        md.colorspace == FPDF_COLORSPACE_PATTERN)
+        return nullptr;
+    FPDF_BITMAP bmp = FPDFImageObj_GetBitmap(obj);
+    if (bmp && (FPDFBitmap_GetWidth(bmp) != w || FPDFBitmap_GetHeight(bmp) != h)) {
+        FPDFBitmap_Destroy(bmp);
+        bmp = nullptr;
+    }
+    return bmp;
+}
+
 void images_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& m) {
     if (!s.doc || !s.page) return;
     if (!budget_sane_matrix(m)) {
@@ -225,8 +262,10 @@ void images_process(BuildScratch& s, FPDF_PAGEOBJECT obj, const Mat& m) {
                 return;
             }
         }
+        bmp = images_decoded(s, obj, pw, ph, w, h);
+        rendered = bmp != nullptr;
         FS_MATRIX placed;
-        if (FPDFPageObj_GetMatrix(obj, &placed)) {
+        if (!bmp && FPDFPageObj_GetMatrix(obj, &placed)) {
             FS_MATRIX own = {(float)w, 0, 0, (float)h, 0, 0};
             if (FPDFPageObj_SetMatrix(obj, &own)) {
                 bmp = FPDFImageObj_GetRenderedBitmap(s.doc, s.page, obj);

@@ -4,6 +4,8 @@
 #define VELLOID_IMAGES_H
 
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -14,8 +16,45 @@
 
 struct BuildScratch;
 
+// Pixel memory. Every byte is written by the conversion that fills it, so it is not cleared
+// first; a buffer of 2 MB or more is asked for in huge pages, which the system lends where it
+// can: a fresh page costs a fault, and a scan's 17 MB are 8,700 faults in 4 KB pages.
+void* pixel_alloc(size_t n);
+void pixel_free(void* p);
+template <class T>
+struct PixelAlloc {
+    using value_type = T;
+    PixelAlloc() = default;
+    template <class U>
+    PixelAlloc(const PixelAlloc<U>&) {}
+    T* allocate(size_t n) {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        void* p = pixel_alloc(n * sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return (T*)p;
+    }
+    void deallocate(T* p, size_t) { pixel_free(p); }
+    template <class U>
+    void construct(U* p) {
+        ::new ((void*)p) U;  // left as it is: written before it is read
+    }
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        ::new ((void*)p) U(std::forward<A>(a)...);
+    }
+    template <class U>
+    bool operator==(const PixelAlloc<U>&) const {
+        return true;
+    }
+    template <class U>
+    bool operator!=(const PixelAlloc<U>&) const {
+        return false;
+    }
+};
+using PixelBytes = std::vector<uint8_t, PixelAlloc<uint8_t>>;
+
 // Pixels are shared between the placements of one image, so a page holds each image once.
-using ImgPixels = std::shared_ptr<const std::vector<uint8_t>>;
+using ImgPixels = std::shared_ptr<const PixelBytes>;
 
 struct ImgData {
     VelloidImage rec;  // pixels points into px
@@ -28,7 +67,7 @@ struct ImgData {
 // no page holds any more is rendered anew.
 struct DocImage {
     int w = 0, h = 0;
-    std::weak_ptr<const std::vector<uint8_t>> px;
+    std::weak_ptr<const PixelBytes> px;
 };
 using DocImages = std::unordered_map<uint64_t, DocImage>;
 
@@ -43,7 +82,7 @@ static const int PAGE_MAX_IMAGES = 256;
 
 // Converts one PDFium bitmap (format codes of FPDFBitmap_GetFormat) into premultiplied BGRA,
 // width*4 bytes a row. False for formats it cannot read, bad sizes or a stride too short.
-bool image_convert(const uint8_t* src, int w, int h, int stride, int format, std::vector<uint8_t>& out);
+bool image_convert(const uint8_t* src, int w, int h, int stride, int format, PixelBytes& out);
 // Premultiplies w BGRA pixels from src into dst; src may be dst.
 void image_premultiply_row(const uint8_t* src, uint8_t* dst, int w);
 
@@ -56,7 +95,13 @@ bool image_target_size(uint64_t pw, uint64_t ph, uint64_t left, int* w, int* h);
 // pixels against the page. False when the bitmap cannot be read or converted.
 bool images_add_bitmap(BuildScratch& s, FPDF_BITMAP bmp, const Mat& m);
 // The same for pixels already premultiplied BGRA, w*4 bytes a row, which the record takes over.
-void images_add_pixels(BuildScratch& s, std::vector<uint8_t>&& bgra, int w, int h, const Mat& m);
+void images_add_pixels(BuildScratch& s, PixelBytes&& bgra, int w, int h, const Mat& m);
+
+// Whether the file's decoded image pixels are what PDFium draws of its images: no image or
+// graphics state in it names a mask (SMask, Mask, ImageMask, SMaskInData) or a transfer function.
+// Stream dictionaries are never compressed, so an image's keys always show in the file's bytes;
+// an escaped name (/S#4Dask) is not looked for, and such a mask would be missed.
+bool images_file_plain(const uint8_t* bytes, size_t n);
 
 // Appends the image object's pixels, at the image's own resolution with its masks applied and
 // upright, placed by m (its unit square on the page) to s.images. A placement of an image already

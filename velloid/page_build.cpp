@@ -31,6 +31,7 @@ void BuildScratch::clear() {
     page = nullptr;
     text = nullptr;
     lineMode = false;
+    imagesPlain = false;
     chars.clear();
     textIndex.clear();
     glyphs.clear();
@@ -291,6 +292,7 @@ BuiltRef page_build(int index) {
     s.doc = L.doc;
     s.docImages = &L.images;
     s.lineMode = L.lineMode;
+    s.imagesPlain = L.imagesPlain;
     s.page = FPDF_LoadPage(L.doc, index);
     if (!s.page) return nullptr;
 

@@ -32,6 +32,7 @@ typedef struct {
 typedef struct {
     float left, top, right, bottom;
 } FS_RECTF;
+enum { FPDF_COLORSPACE_UNKNOWN = 0, FPDF_COLORSPACE_PATTERN = 11 };
 typedef struct {
     unsigned int width, height;
     float horizontal_dpi, vertical_dpi;

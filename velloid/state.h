@@ -68,6 +68,7 @@ struct LibState {
     // The PDFium document, its bytes, the scratch and the images belong to the document lock.
     FPDF_DOCUMENT doc = nullptr;
     std::vector<uint8_t> fileBytes;  // the document is opened from memory: keep them alive
+    bool imagesPlain = false;        // images_file_plain of fileBytes
     // The client's view of the document: 0 once closed, even while the PDFium document still
     // waits for a build to let go of the lock (closePending). Client thread only.
     int pageCount = 0;

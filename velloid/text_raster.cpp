@@ -166,7 +166,7 @@ static bool keep_regions(uint8_t* px, int w, int h, const TextCluster& c,
 
 // One cluster's box drawn by PDFium at sc pixels a point (the cluster's objects switched on).
 struct Raster {
-    std::vector<uint8_t> px;
+    PixelBytes px;
     int w = 0, h = 0;
     double scale = 0;
     double ms = 0;  // PDFium's time

@@ -32,40 +32,59 @@ static std::string quadrant_image() {
     });
 }
 
+// Images in a file that names no mask are taken as PDFium decodes them, the rest as it renders
+// them: both must look as PDFium draws the page. The masked objects join a case's file only when
+// it draws them, so the unmasked cases take the decoded path.
 TEST(Images, DrawnAsPdfiumDrawsThem) {
     // Object 1000 the quadrant image, 1001 a 128 x 128 grey hatch with 1002 its soft mask (stripes),
-    // 1003 a form that turns what it draws, 1004 a stencil mask.
-    std::vector<std::pair<int, std::string>> objs = {
-        {1000, quadrant_image()},
+    // 1003 a form that turns what it draws, 1004 a stencil mask, 1005 the quadrant image whose
+    // dark pixels a colour key leaves out.
+    const std::pair<int, std::string> quadrant = {1000, quadrant_image()};
+    const std::pair<int, std::string> turning_form = {
+        1003,
+        "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Matrix [0 1 -1 0 100 0] /Resources << "
+        "/XObject << /Im1 1000 0 R >> >> /Length 31 >>\nstream\nq 80 0 0 -40 10 50 cm /Im1 Do Q\nendstream"};
+    const std::vector<std::pair<int, std::string>> masked = {
         {1001, image_xobject(
                    128, 128, "/DeviceGray", 1, [](int, int) { return 40u; }, "/SMask 1002 0 R")},
         {1002, image_xobject(128, 128, "/DeviceGray", 1,
                              [](int x, int y) { return (x + y) % 16 < 3 ? 255u : 0u; })},
-        {1003,
-         "<< /Type /XObject /Subtype /Form /BBox [0 0 100 100] /Matrix [0 1 -1 0 100 0] /Resources << "
-         "/XObject << /Im1 1000 0 R >> >> /Length 31 >>\nstream\nq 80 0 0 -40 10 50 cm /Im1 Do Q\nendstream"},
         {1004,
          "<< /Type /XObject /Subtype /Image /Width 8 /Height 2 /ImageMask true /BitsPerComponent 1 "
          "/Length 2 >>\nstream\n\x0F\xF0\nendstream"},
+        {1005, image_xobject(
+                   8, 4, "/DeviceRGB", 3,
+                   [](int x, int y) -> uint32_t { return x < 4 && y < 2 ? 0x100000 : 0xE6C800; },
+                   "/Mask [0 20 0 20 0 20]")},
     };
     struct Case {
         const char* what;
         std::string content;
+        bool masks;  // draws a masked image
     } cases[] = {
-        {"upright", "q 80 0 0 40 20 20 cm /Im1 Do Q"},
-        {"flipped", "q 80 0 0 -40 20 60 cm /Im1 Do Q"},
-        {"mirrored", "q -80 0 0 40 100 20 cm /Im1 Do Q"},
-        {"turned a quarter", "q 0 80 -40 0 60 10 cm /Im1 Do Q"},
-        {"skewed", "q 80 0 30 40 20 20 cm /Im1 Do Q"},
-        {"in a turned form", "q 1 0 0 1 10 0 cm /Fm1 Do Q"},
-        {"a soft-masked hatch placed smaller than its pixels", "q 37 0 0 37 30 30 cm /Im2 Do Q"},
-        {"stencil mask in the fill colour", "0 0.5 1 rg q 120 0 0 60 10 20 cm /Im3 Do Q"},
+        {"upright", "q 80 0 0 40 20 20 cm /Im1 Do Q", false},
+        {"flipped", "q 80 0 0 -40 20 60 cm /Im1 Do Q", false},
+        {"mirrored", "q -80 0 0 40 100 20 cm /Im1 Do Q", false},
+        {"turned a quarter", "q 0 80 -40 0 60 10 cm /Im1 Do Q", false},
+        {"skewed", "q 80 0 30 40 20 20 cm /Im1 Do Q", false},
+        {"in a turned form", "q 1 0 0 1 10 0 cm /Fm1 Do Q", false},
+        {"translucent: rendered", "q /Half gs 80 0 0 40 20 20 cm /Im1 Do Q", false},
+        {"flipped, in a file with masks: rendered", "q 80 0 0 -40 20 60 cm /Im1 Do Q", true},
+        {"a soft-masked hatch placed smaller than its pixels", "q 37 0 0 37 30 30 cm /Im2 Do Q", true},
+        {"stencil mask in the fill colour", "0 0.5 1 rg q 120 0 0 60 10 20 cm /Im3 Do Q", true},
+        {"colour-key mask", "q 80 0 0 40 20 20 cm /Im4 Do Q", true},
     };
     for (const Case& c : cases) {
         FixturePage p;
         p.w = 160, p.h = 110;
         p.content = c.content;
-        p.extraResources = "/XObject << /Im1 1000 0 R /Im2 1001 0 R /Fm1 1003 0 R /Im3 1004 0 R >>";
+        p.extraResources = "/ExtGState << /Half << /ca 0.5 >> >> /XObject << /Im1 1000 0 R /Fm1 1003 0 R";
+        std::vector<std::pair<int, std::string>> objs = {quadrant, turning_form};
+        if (c.masks) {
+            objs.insert(objs.end(), masked.begin(), masked.end());
+            p.extraResources += " /Im2 1001 0 R /Im3 1004 0 R /Im4 1005 0 R";
+        }
+        p.extraResources += " >>";
         std::string path = fixture_write("image_case.pdf", fixture_pdf({p}, objs));
         ASSERT_EQ(velloid_open(path.c_str()), 1);
         ASSERT_EQ(velloid_load_page(0), 0);
@@ -75,6 +94,23 @@ TEST(Images, DrawnAsPdfiumDrawsThem) {
             << c.what << "; pictures " << pictures_write(pics, "image_case");
         velloid_close();
     }
+}
+
+// What tells a file whose images are drawn as PDFium decodes them.
+TEST(Images, FilesWithoutMasksOrTransfers) {
+    struct Case {
+        const char* bytes;
+        bool plain;
+    } cases[] = {
+        {"<< /Subtype /Image /ColorSpace /DeviceGray >>", true},
+        {"<< /Subtype /Image /SMask 9 0 R >>", false},
+        {"<< /Subtype /Image /Mask [0 20] >>", false},
+        {"<< /Subtype /Image /ImageMask true >>", false},
+        {"<< /Subtype /Image /SMaskInData 1 >>", false},
+        {"<< /Type /ExtGState /TR /Identity >>", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(images_file_plain((const uint8_t*)c.bytes, strlen(c.bytes)), c.plain) << c.bytes;
 }
 
 TEST(Images, KeptAtTheirOwnResolutionWithinTheLimits) {
@@ -211,13 +247,14 @@ TEST(Images, ConversionPerFormat) {
         {"padded rows", 1, 2, 4, {10, 20, 0, 0}, true, {10, 10, 10, 255, 20, 20, 20, 255}},
     };
     for (const Case& c : cases) {
-        B out;
+        PixelBytes out;
         EXPECT_EQ(image_convert(c.src.data(), c.w, 1, c.stride, c.format, out), c.ok) << c.what;
         if (c.ok) {
-            EXPECT_EQ(out, c.out) << c.what;
+            EXPECT_EQ(B(out.begin(), out.end()), c.out) << c.what;
         }
     }
-    std::vector<uint8_t> wide(16385), out;
+    std::vector<uint8_t> wide(16385);
+    PixelBytes out;
     EXPECT_FALSE(image_convert(wide.data(), 16385, 1, 16385, 1, out));
     EXPECT_TRUE(image_convert(wide.data(), 16384, 1, 16384, 1, out));
 }
