@@ -12,7 +12,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <sys/mman.h>
 
 #include "budget.h"
 #include "build_scratch.h"
@@ -46,14 +45,7 @@ void image_premultiply_row(const uint8_t* src, uint8_t* dst, int w) {
     }
 }
 
-void* pixel_alloc(size_t n) {
-    const size_t huge = (size_t)2 << 20;
-    if (n < huge) return malloc(n);
-    size_t rounded = (n + huge - 1) & ~(huge - 1);
-    void* p = aligned_alloc(huge, rounded);
-    if (p) madvise(p, rounded, MADV_HUGEPAGE);  // advice only: without it the pages are small
-    return p;
-}
+void* pixel_alloc(size_t n) { return n < ((size_t)2 << 20) ? malloc(n) : slughorn::bigAlloc(n); }
 
 void pixel_free(void* p) { free(p); }
 

@@ -17,8 +17,8 @@
 struct BuildScratch;
 
 // Pixel memory. Every byte is written by the conversion that fills it, so it is not cleared
-// first; a buffer of 2 MB or more is asked for in huge pages, which the system lends where it
-// can: a fresh page costs a fault, and a scan's 17 MB are 8,700 faults in 4 KB pages.
+// first; a buffer of 2 MB or more comes from slughorn::bigAlloc (huge pages: a scan's 17 MB
+// were 4,300 page faults).
 void* pixel_alloc(size_t n);
 void pixel_free(void* p);
 template <class T>

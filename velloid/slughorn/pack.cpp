@@ -15,6 +15,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <sys/mman.h>
 
 #include "slughorn.h"
 
@@ -45,7 +46,7 @@ constexpr size_t BLOCK = 4096;
 TextureMemory textureMemory(size_t bytes) {
     TextureMemory t;
     t.bytes = (bytes + BLOCK - 1) / BLOCK * BLOCK;
-    t.data.reset((uint8_t*)std::aligned_alloc(BLOCK, t.bytes));
+    t.data.reset((uint8_t*)bigAlloc(t.bytes));
     if (!t.data) throw std::bad_alloc();
     std::memset(t.data.get(), 0, t.bytes);
     return t;
@@ -54,6 +55,16 @@ TextureMemory textureMemory(size_t bytes) {
 }  // namespace
 
 void TextureMemory::Free::operator()(void* p) const { std::free(p); }
+
+void* bigAlloc(size_t bytes) {
+    const size_t huge = size_t(2) << 20;
+    const size_t align = bytes >= huge / 4 ? huge : BLOCK;
+    if (bytes > SIZE_MAX - align) return nullptr;
+    const size_t rounded = (bytes + align - 1) / align * align;
+    void* p = std::aligned_alloc(align, rounded);
+    if (p && align == huge) madvise(p, rounded, MADV_HUGEPAGE);  // advice: without it, small pages
+    return p;
+}
 
 uint16_t halfFromFloat(float f) {
     uint32_t bits;

@@ -43,6 +43,12 @@ struct KeyHash {
     size_t operator()(const Key& k) const { return k.hash; }
 };
 
+// Memory for large buffers (textures, image pixels), freed with free(): 4096-byte aligned, and
+// from 512 KB on a whole number of 2 MB huge pages where the system lends them. A fresh 4 KB page
+// costs a fault, and on a virtual machine a fault costs microseconds: a text page's 3 MB of
+// textures took 5 to 12 ms to fault in and 1 ms to fill. Null when out of memory.
+void* bigAlloc(size_t bytes);
+
 // Texture memory: 4096-byte aligned and a whole number of 4096-byte blocks, the tail past the
 // texels zeroed, so a client can keep it and hand it to the GPU as it stands. Freed with free().
 struct TextureMemory {
