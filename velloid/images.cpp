@@ -45,7 +45,7 @@ void image_premultiply_row(const uint8_t* src, uint8_t* dst, int w) {
     }
 }
 
-void* pixel_alloc(size_t n) { return n < ((size_t)2 << 20) ? malloc(n) : slughorn::bigAlloc(n); }
+void* pixel_alloc(size_t n) { return n < slughorn::BIG_ALLOC_HUGE ? malloc(n) : slughorn::bigAlloc(n); }
 
 void pixel_free(void* p) { free(p); }
 

@@ -17,8 +17,8 @@
 struct BuildScratch;
 
 // Pixel memory. Every byte is written by the conversion that fills it, so it is not cleared
-// first; a buffer of 2 MB or more comes from slughorn::bigAlloc (huge pages: a scan's 17 MB
-// were 4,300 page faults).
+// first; a large buffer comes from slughorn::bigAlloc (huge pages: a scan's 17 MB were 4,300
+// page faults).
 void* pixel_alloc(size_t n);
 void pixel_free(void* p);
 template <class T>

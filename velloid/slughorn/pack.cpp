@@ -58,7 +58,7 @@ void TextureMemory::Free::operator()(void* p) const { std::free(p); }
 
 void* bigAlloc(size_t bytes) {
     const size_t huge = size_t(2) << 20;
-    const size_t align = bytes >= huge / 4 ? huge : BLOCK;
+    const size_t align = bytes >= BIG_ALLOC_HUGE ? huge : BLOCK;
     if (bytes > SIZE_MAX - align) return nullptr;
     const size_t rounded = (bytes + align - 1) / align * align;
     void* p = std::aligned_alloc(align, rounded);

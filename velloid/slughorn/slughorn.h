@@ -48,6 +48,7 @@ struct KeyHash {
 // costs a fault, and on a virtual machine a fault costs microseconds: a text page's 3 MB of
 // textures took 5 to 12 ms to fault in and 1 ms to fill. Null when out of memory.
 void* bigAlloc(size_t bytes);
+constexpr size_t BIG_ALLOC_HUGE = size_t(512) << 10;  // from here on, huge pages
 
 // Texture memory: 4096-byte aligned and a whole number of 4096-byte blocks, the tail past the
 // texels zeroed, so a client can keep it and hand it to the GPU as it stands. Freed with free().
