@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "band_feed.h"
 #include "budget.h"
 #include "clip.h"
 #include "glyphs.h"
@@ -52,7 +53,7 @@ struct BuildScratch {
     FPDF_TEXTPAGE text = nullptr;
     // Read once a build, so one page never mixes outlined strokes and line records.
     bool lineMode = false;
-    bool imagesPlain = false;  // images_file_plain of the document
+    bool imagesPlain = false;     // images_file_plain of the document
     std::vector<TextChar> chars;  // the text page's characters
     std::unordered_map<FPDF_PAGEOBJECT, std::vector<int>> textIndex;
     std::vector<GlyphEntry> glyphs;  // distinct outlines, with their index by key
@@ -60,6 +61,7 @@ struct BuildScratch {
     std::vector<TextRegion> textRegions;  // what PDFium draws of the text
     ShapeQueue queue;
     std::unique_ptr<slughorn::Atlas> atlas;
+    BandFeed glyphFeed;  // glyph outlines banded beside the text walk
     std::vector<VelloidInst> insts;
     std::vector<ImgData> images;
     uint64_t imagePixels = 0;                         // in the page's own pixel buffers

@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "budget.h"
+#include "band_feed.h"
 #include "build_scratch.h"
 #include "glyphs.h"
 #include "outline.h"
@@ -72,13 +73,14 @@ static GlyphBox glyph_add_outline(BuildScratch& s, FPDF_FONT font, unsigned u, c
         outline_from_segments(segs, GLYPH_TOLERANCE, s.queue.curvesLeft, info.curves);
         if (info.curves.empty()) return box;
         s.queue.curvesLeft -= info.curves.size();
-        s.atlas->addShape(key, info);
         box.x0 = box.y0 = 1e30f, box.x1 = box.y1 = -1e30f;
         for (const PathSeg& p : segs) {
             box.x0 = std::fmin(box.x0, (float)p.x), box.x1 = std::fmax(box.x1, (float)p.x);
             box.y0 = std::fmin(box.y0, (float)p.y), box.y1 = std::fmax(box.y1, (float)p.y);
         }
-        box.has = s.atlas->hasShape(key) && box.x0 <= box.x1 && box.y0 <= box.y1;
+        box.has = box.x0 <= box.x1 && box.y0 <= box.y1;
+        // Banded beside the walk: whether the atlas took it is known once the feed is finished.
+        band_feed_put(s.glyphFeed, Job{key, std::move(info)});
     } catch (const BudgetExceeded&) {
         s.left.overBudget++;
         box.has = false;
@@ -331,9 +333,12 @@ void text_index_build(BuildScratch& s) {
         c.draw = GLYPH_OUTLINE;
         s.textIndex[c.obj].push_back(i);
     }
-    std::unordered_map<FPDF_FONT, int> embedded;
+    // Every outline first, banded on a second thread while PDFium gives the next one; then the
+    // characters are weighed against outlines the atlas holds.
+    std::vector<FPDF_FONT> fonts((size_t)n, nullptr);
     FPDF_PAGEOBJECT lastObj = nullptr;  // a text object's characters come one after another
     FPDF_FONT font = nullptr;
+    band_feed_start(s.glyphFeed, *s.atlas);
     for (int i = 0; i < n; i++) {
         TextChar& c = s.chars[i];
         if (c.draw == GLYPH_NONE) continue;
@@ -342,7 +347,16 @@ void text_index_build(BuildScratch& s) {
             c.draw = GLYPH_NONE;
             continue;
         }
+        fonts[i] = font;
         c.glyph = glyph_index(s, font, uni[i]);
+    }
+    band_feed_finish(s.glyphFeed);  // a glyph that ran out of memory is left to PDFium, as before
+    for (GlyphEntry& g : s.glyphs) g.box.has = g.box.has && s.atlas->hasShape(g.key);
+    std::unordered_map<FPDF_FONT, int> embedded;
+    for (int i = 0; i < n; i++) {
+        TextChar& c = s.chars[i];
+        if (c.draw == GLYPH_NONE) continue;
+        font = fonts[i];
         bool trusted = char_trusted(s, i, mapError[i], font, embedded);
         // PDFium's boxes hold the ink it draws; an outline's ink is the outline placed (a
         // substituted font's char box may lie beside it).
