@@ -10,6 +10,17 @@
 
 static int pv_bench_prev_us_valid = 0;
 static long long pv_bench_prev_us = 0;
+// The page step in flight: the page asked for, the frame and time it was asked at.
+static int pv_flip_page = -1, pv_flip_frame;
+static long long pv_flip_us;
+
+// "B flip PAGE FRAMES US": the page asked for in frame F was shown FRAMES frames later (0: in
+// the frame that asked), US microseconds after the request.
+static void flip_track(PdfView* v, int f) {
+    if (pv_flip_page < 0 || v->pending_page >= 0 || v->page != pv_flip_page) return;
+    printf("B flip %d %d %lld\n", pv_flip_page, f - pv_flip_frame, zemui_now_us() - pv_flip_us);
+    pv_flip_page = -1;
+}
 
 // frame: the frame counter before this frame's increment.
 static void pan_script(PdfView* v, int frame) {
@@ -37,7 +48,12 @@ void PdfView_bench(PdfView* v, PdfArea a) {
     } else if (f >= 760 && f < 1360) {
         phase = 3;
         if (f == 760) PdfView_fit(v, a);
-        if (f % 20 == 0) PdfView_load_page(v, (v->page + 1) % v->page_count, a);
+        flip_track(v, f);  // a step asked for earlier and shown since
+        if (f % 20 == 0) {
+            pv_flip_page = (v->page + 1) % v->page_count, pv_flip_frame = f, pv_flip_us = now;
+            PdfView_load_page(v, pv_flip_page, a);
+            flip_track(v, f);
+        }
     } else if (f == 1360) {
         printf("B done\n");
         fflush(stdout);
