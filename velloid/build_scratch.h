@@ -58,7 +58,8 @@ struct BuildScratch {
     std::unordered_map<FPDF_PAGEOBJECT, std::vector<int>> textIndex;
     std::vector<GlyphEntry> glyphs;  // distinct outlines, with their index by key
     std::unordered_map<GlyphCode, int, GlyphCodeHash> glyphIndex;
-    std::vector<TextRegion> textRegions;  // what PDFium draws of the text
+    std::unordered_map<FPDF_FONT, int> fontOrder;  // fonts by first use, for glyph names
+    std::vector<TextRegion> textRegions;           // what PDFium draws of the text
     ShapeQueue queue;
     std::unique_ptr<slughorn::Atlas> atlas;
     BandFeed glyphFeed;  // glyph outlines banded beside the text walk

@@ -95,8 +95,12 @@ static GlyphBox glyph_add_outline(BuildScratch& s, FPDF_FONT font, unsigned u, c
 static int glyph_index(BuildScratch& s, FPDF_FONT font, unsigned u) {
     auto it = s.glyphIndex.find(GlyphCode{font, u});
     if (it != s.glyphIndex.end()) return it->second;
+    // Named by the font's order of appearance on the page, not its address: short enough to be
+    // copied without allocating (a key travels with every placement), and the same in every run,
+    // so the atlas packs a page's glyphs in the same order each time.
+    auto f = s.fontOrder.emplace(font, (int)s.fontOrder.size()).first;
     char name[64];
-    snprintf(name, sizeof name, "g%llx_%x", (unsigned long long)(uintptr_t)font, u);
+    snprintf(name, sizeof name, "g%x_%x", (unsigned)f->second, u);
     slughorn::Key key{std::string(name)};
     int i = (int)s.glyphs.size();
     s.glyphs.push_back(GlyphEntry{key, glyph_add_outline(s, font, u, key)});

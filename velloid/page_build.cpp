@@ -36,6 +36,7 @@ void BuildScratch::clear() {
     textIndex.clear();
     glyphs.clear();
     glyphIndex.clear();
+    fontOrder.clear();
     textRegions.clear();
     shape_queue_clear(queue);
     atlas.reset();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <stddef.h>
 #include <fstream>
 #include <sstream>
 
@@ -65,4 +66,58 @@ TEST(Corpus, TruncatedDrawingFailsOrOpensWithoutCrashing) {
         for (size_t cut : {bytes.size() / 2, bytes.size() - 200, (size_t)1000})
             sweep(fixture_write("truncated.pdf", bytes.substr(0, cut)), false);
     }
+}
+
+// A page built twice, each time from a freshly opened document, gives the same bytes: textures,
+// instances, line records and groups, images, snap corners and the statistics line up to its
+// timings. The glyph outlines are banded on a second thread and fonts lie at other addresses in
+// each open; neither may show in the output.
+static uint64_t fnv(uint64_t h, const void* p, size_t n) {
+    const uint8_t* b = (const uint8_t*)p;
+    for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 0x100000001b3ull;
+    return h;
+}
+
+static uint64_t page_output_hash(const std::string& path, int page) {
+    if (velloid_open(path.c_str()) < 1 || velloid_load_page(page) != 0) return 0;
+    uint64_t h = 0xcbf29ce484222325ull;
+    int w = 0, rows = 0, n = 0;
+    const void* t = velloid_curve_texture(&w, &rows);
+    h = fnv(fnv(h, &rows, sizeof rows), t, (size_t)w * rows * 16);
+    t = velloid_band_texture(&w, &rows);
+    h = fnv(fnv(h, &rows, sizeof rows), t, (size_t)w * rows * 4);
+    const VelloidInst* in = velloid_instances(&n);
+    h = fnv(fnv(h, &n, sizeof n), in, sizeof(VelloidInst) * n);
+    const VelloidLine* ln = velloid_lines(&n);
+    h = fnv(fnv(h, &n, sizeof n), ln, sizeof(VelloidLine) * n);
+    const VelloidLineGroup* g = velloid_line_groups(&n);
+    h = fnv(fnv(h, &n, sizeof n), g, sizeof(VelloidLineGroup) * n);
+    for (int i = 0; i < velloid_image_count(); i++) {
+        VelloidImage im;
+        if (!velloid_image(i, &im)) continue;
+        h = fnv(h, &im, offsetof(VelloidImage, pixels));
+        h = fnv(h, im.pixels, (size_t)im.width * im.height * 4);
+    }
+    const float* c = velloid_corners(&n);
+    h = fnv(fnv(h, &n, sizeof n), c, sizeof(float) * n);
+    std::string stats = velloid_stats();
+    h = fnv(h, stats.data(), stats.find("ms:"));  // the timings follow "ms:"
+    velloid_close();
+    return h;
+}
+
+TEST(Corpus, APageBuildsToTheSameBytesEveryTime) {
+    const char* pages[] = {"text_heavy_paper_14p.pdf", "mech_drawing_A4_kompas3d.pdf",
+                           "type3_pk_fonts_pdftex.pdf", "cadastral_extract_A4_itext.pdf",
+                           "arch_floorplans_A1_autocad2017.pdf"};
+    velloid_set_line_mode(1);
+    for (const char* name : pages) {
+        std::string path = std::string(VEMORA_CORPUS_DIR "/") + name;
+        if (!std::ifstream(path)) GTEST_SKIP() << "no corpus at " VEMORA_CORPUS_DIR;
+        uint64_t first = page_output_hash(path, 0);
+        ASSERT_NE(first, 0u) << name;
+        for (int run = 0; run < 2; run++)
+            EXPECT_EQ(page_output_hash(path, 0), first) << name << ", build " << run + 2;
+    }
+    velloid_set_line_mode(0);
 }
