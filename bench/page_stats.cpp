@@ -1,6 +1,6 @@
 // page_stats — the page-build instrument.
 //
-// usage: page_stats [--lines] [--merged] [--pages N | --page K] [--no-pdfium] file.pdf ...
+// usage: page_stats [--lines] [--merged] [--pages N | --page K] [--no-pdfium | --hash] file.pdf ...
 //
 // For every page of every file: opens the document afresh (a cold build), times
 // velloid_load_page, waits until the library's worker is idle (PDFium is not thread-safe), then
@@ -11,6 +11,8 @@
 //   texture texels | load <ms> | pdfium150 <ms> | ratio <load/pdfium> |
 //   size <w>x<h> pt, holds <what the page cache counts for the page> KB |
 //   stages ms: <where the build's time went, BuildTimes in build_scratch.h>
+// --hash: one line a page instead, "<file> p<index>  hash <16 hex digits>", the hash of what the
+// build hands the client (page_output_hash.h), to check that a change leaves the output as it was.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "page_output_hash.h"
 #include "render_guard.h"
 #include "state.h"
 #include "pdfium_api.h"
@@ -77,6 +80,7 @@ int main(int argc, char** argv) {
     int maxPages = 1 << 30, onlyPage = -1;
     int failures = 0;
     bool pdfiumRender = true;
+    bool hashOnly = false;  // one line a page: the hash of what the build hands the client
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "--lines")) {
             velloid_set_line_mode(1);
@@ -88,6 +92,10 @@ int main(int argc, char** argv) {
         }
         if (!strcmp(argv[i], "--no-pdfium")) {
             pdfiumRender = false;
+            continue;
+        }
+        if (!strcmp(argv[i], "--hash")) {
+            hashOnly = true;
             continue;
         }
         if (!strcmp(argv[i], "--pages") && i + 1 < argc) {
@@ -125,6 +133,10 @@ int main(int argc, char** argv) {
                 failures++;
                 continue;
             }
+            if (hashOnly) {
+                printf("%s p%d  hash %016llx\n", base, p, (unsigned long long)page_output_hash());
+                continue;
+            }
             int cw = 0, ch = 0, bw = 0, bh = 0;  // texture sizes in texels
             velloid_curve_texture(&cw, &ch);
             velloid_band_texture(&bw, &bh);
@@ -141,14 +153,14 @@ int main(int argc, char** argv) {
                 "%.1f ms, pack %.1f ms | load %.1f ms | pdfium150 %.1f ms | ratio %.2f | size %.0fx%.0f pt, "
                 "holds %zu KB | "
                 "stages ms: load %.2f, text %.2f, walk %.2f, paths %.2f, path read %.2f, snap %.2f, "
-                "lines %.2f, glyphs %.2f, images %.2f, raster %.2f, bands %.2f, pack %.2f, insts %.2f, "
+                "lines %.2f, glyphs %.2f, images %.2f, raster %.2f, beside %.2f, bands %.2f, pack %.2f, insts %.2f, "
                 "finish %.2f, close %.2f, copy %.2f, atlas free %.2f, dashes %.2f\n",
                 base, p, velloid_stats(), nLines, nGroups, nMerged, nCorners / 2,
                 (unsigned long long)b.curves, (unsigned long long)b.curveTexelsUsed, ch,
                 (unsigned long long)b.bandTexelsUsed, bh, b.bandMs, b.packMs, load, pdf,
                 pdf > 0 ? load / pdf : 0.0, b.width, b.height, b.bytes() >> 10, b.times.load, b.times.text,
                 b.walkMs, b.times.paths, b.times.pathRead, b.times.snap, b.times.lines, b.times.glyphs,
-                b.times.images, b.times.raster, b.bandMs, b.packMs, b.instsMs, b.times.finish, b.times.close,
+                b.times.images, b.times.raster, b.times.beside, b.bandMs, b.packMs, b.instsMs, b.times.finish, b.times.close,
                 b.times.copy, b.times.atlasFree, b.times.dashes);
             fflush(stdout);
         }

@@ -31,14 +31,22 @@ static void band_feed_run(BandFeed* f) {
             if (f->jobs.empty()) return;  // closing, nothing left
             job = std::move(f->jobs.front());
             f->jobs.pop_front();
+            f->banding++;
         }
         band_feed_add(*f, job);
+        {
+            std::lock_guard<std::mutex> l(f->lock);
+            f->banding--;
+        }
+        f->idle.notify_all();
     }
 }
 
 void band_feed_start(BandFeed& f, slughorn::Atlas& a) {
+    band_feed_finish(f);
     f.atlas = &a;
     f.closing = f.outOfMemory = false;
+    f.banding = 0;
     f.jobs.clear();
     if (std::thread::hardware_concurrency() < 2) return;
     try {
@@ -60,7 +68,7 @@ void band_feed_put(BandFeed& f, Job&& job) {
     f.wake.notify_one();
 }
 
-bool band_feed_finish(BandFeed& f) {
+bool band_feed_drain(BandFeed& f) {
     // The caller's thread is free now: it bands what is left alongside the feed's thread.
     for (;;) {
         Job job;
@@ -72,6 +80,16 @@ bool band_feed_finish(BandFeed& f) {
         }
         band_feed_add(f, job);
     }
+    std::unique_lock<std::mutex> l(f.lock);
+    f.idle.wait(l, [&f] { return f.banding == 0; });
+    bool ok = !f.outOfMemory;
+    f.outOfMemory = false;
+    return ok;
+}
+
+bool band_feed_finish(BandFeed& f) {
+    if (!f.atlas) return true;
+    bool ok = band_feed_drain(f);
     if (f.worker.joinable()) {
         {
             std::lock_guard<std::mutex> l(f.lock);
@@ -80,6 +98,8 @@ bool band_feed_finish(BandFeed& f) {
         f.wake.notify_one();
         f.worker.join();
     }
-    std::lock_guard<std::mutex> l(f.lock);
-    return !f.outOfMemory;
+    f.atlas = nullptr;
+    return ok;
 }
+
+BandFeed::~BandFeed() { band_feed_finish(*this); }

@@ -37,10 +37,11 @@ struct BuildTimes {
     double glyphs = 0;     // text objects: glyph outlines and placements
     double images = 0;     // image objects
     double raster = 0;     // text PDFium draws that outlines cannot take
-    double finish = 0;     // after the instances and line groups, all of it:
+    double beside = 0;     // how much of the atlas's share ran beside the rasters, on a second core
+    double copy = 0;       // the textures taken over from the atlas
+    double atlasFree = 0;  // the atlas freed
+    double finish = 0;     // after the atlas's share and the rasters, all of it:
     double close = 0;      // of which: PDFium closing the text page and the page
-    double copy = 0;       // of which: the texture copies
-    double atlasFree = 0;  // of which: the atlas freed
     double dashes = 0;     // of which: merging dash candidates into snap material
 };
 
@@ -62,7 +63,7 @@ struct BuildScratch {
     std::vector<TextRegion> textRegions;           // what PDFium draws of the text
     ShapeQueue queue;
     std::unique_ptr<slughorn::Atlas> atlas;
-    BandFeed glyphFeed;  // glyph outlines banded beside the text walk
+    BandFeed bandFeed;  // shapes banded beside the text index and the walk
     std::vector<VelloidInst> insts;
     std::vector<ImgData> images;
     uint64_t imagePixels = 0;                         // in the page's own pixel buffers

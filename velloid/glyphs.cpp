@@ -79,8 +79,8 @@ static GlyphBox glyph_add_outline(BuildScratch& s, FPDF_FONT font, unsigned u, c
             box.y0 = std::fmin(box.y0, (float)p.y), box.y1 = std::fmax(box.y1, (float)p.y);
         }
         box.has = box.x0 <= box.x1 && box.y0 <= box.y1;
-        // Banded beside the walk: whether the atlas took it is known once the feed is finished.
-        band_feed_put(s.glyphFeed, Job{key, std::move(info)});
+        // Banded beside the walk: whether the atlas took it is known once the feed is drained.
+        band_feed_put(s.bandFeed, Job{key, std::move(info)});
     } catch (const BudgetExceeded&) {
         s.left.overBudget++;
         box.has = false;
@@ -313,7 +313,9 @@ static void text_regions_from(BuildScratch& s, const std::vector<std::array<doub
 }
 
 void text_index_build(BuildScratch& s) {
+    double D0 = build_now_ms();
     s.text = FPDFText_LoadPage(s.page);
+    double D1 = build_now_ms();
     if (!s.text) return;
     int n = FPDFText_CountChars(s.text);
     if (n <= 0) return;
@@ -339,10 +341,10 @@ void text_index_build(BuildScratch& s) {
     }
     // Every outline first, banded on a second thread while PDFium gives the next one; then the
     // characters are weighed against outlines the atlas holds.
+    double D2 = build_now_ms();
     std::vector<FPDF_FONT> fonts((size_t)n, nullptr);
     FPDF_PAGEOBJECT lastObj = nullptr;  // a text object's characters come one after another
     FPDF_FONT font = nullptr;
-    band_feed_start(s.glyphFeed, *s.atlas);
     for (int i = 0; i < n; i++) {
         TextChar& c = s.chars[i];
         if (c.draw == GLYPH_NONE) continue;
@@ -354,8 +356,10 @@ void text_index_build(BuildScratch& s) {
         fonts[i] = font;
         c.glyph = glyph_index(s, font, uni[i]);
     }
-    band_feed_finish(s.glyphFeed);  // a glyph that ran out of memory is left to PDFium, as before
+    double D3 = build_now_ms();
+    band_feed_drain(s.bandFeed);  // a glyph that ran out of memory is left to PDFium, as before
     for (GlyphEntry& g : s.glyphs) g.box.has = g.box.has && s.atlas->hasShape(g.key);
+    double D4 = build_now_ms();
     std::unordered_map<FPDF_FONT, int> embedded;
     for (int i = 0; i < n; i++) {
         TextChar& c = s.chars[i];
@@ -383,9 +387,11 @@ void text_index_build(BuildScratch& s) {
             c.draw = GLYPH_PDFIUM;
         }
     }
+    double D5 = build_now_ms();
     std::vector<std::array<double, 4>> claims;
     ink_share(s, claims);
     text_regions_from(s, claims);
+    if (getenv("DBG_TEXT")) fprintf(stderr, "textpage %.2f chars %.2f outlines %.2f finish %.2f trust %.2f regions %.2f n %d glyphs %zu\n", D1-D0, D2-D1, D3-D2, D4-D3, D5-D4, build_now_ms()-D5, n, s.glyphs.size());
 }
 
 // [SECTION] Placements ----------------------------------------------------------------------------

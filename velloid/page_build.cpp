@@ -38,6 +38,7 @@ void BuildScratch::clear() {
     glyphIndex.clear();
     fontOrder.clear();
     textRegions.clear();
+    band_feed_finish(bandFeed);  // before the atlas it bands into goes
     shape_queue_clear(queue);
     atlas.reset();
     insts.clear();
@@ -72,43 +73,6 @@ double build_now_ms() {
 static AlignedBuf take_texture(slughorn::TextureMemory&& t, size_t* outBytes) {
     *outBytes = t.data ? t.bytes : 0;
     return AlignedBuf(t.data.release());
-}
-
-// Runs every band job, in parallel when there are enough of them; each job's curves move into
-// the atlas. An exception drops only that job's shape, except running out of memory: false
-// then, and the page fails to load rather than show without the shapes memory did not hold.
-static bool run_band_jobs(std::vector<Job>& jobs, slughorn::Atlas& atlas) {
-    if (jobs.empty()) return true;
-    std::atomic<size_t> next{0};
-    std::atomic<bool> outOfMemory{false};
-    auto work = [&] {
-        for (;;) {
-            size_t i = next.fetch_add(1);
-            if (i >= jobs.size()) return;
-            try {
-                atlas.addShape(jobs[i].key, std::move(jobs[i].info));
-            } catch (const std::bad_alloc&) {
-                outOfMemory = true;
-            } catch (...) {}
-        }
-    };
-    unsigned n = std::thread::hardware_concurrency();
-    if (n < 2 || jobs.size() < 16) {
-        work();
-        return !outOfMemory;
-    }
-    std::vector<std::thread> pool;
-    unsigned extra = (n < 8 ? n : 8) - 1;
-    for (unsigned t = 0; t < extra; t++) {
-        try {
-            pool.emplace_back(work);
-        } catch (...) {
-            break;  // fewer threads: the calling thread still drains the queue
-        }
-    }
-    work();
-    for (auto& t : pool) t.join();
-    return !outOfMemory;
 }
 
 // The displayed page box, as PDFium computes it: the crop box (corners in any order) cut to the
@@ -284,6 +248,87 @@ static void build_text(void* ctx, FPDF_PAGEOBJECT obj, const Clip& clip) {
 }
 static void build_shading(void* ctx, FPDF_PAGEOBJECT) { ((BuildScratch*)ctx)->nShadings++; }
 
+// The page's shapes into the atlas and out as the page's instance records and textures: band
+// jobs, packing, instances, line groups, the textures taken over and the atlas freed. Out of
+// memory while banding or packing leaves outOfMemory set (the page then fails to load rather than
+// show without the shapes memory did not hold); an atlas that refuses its shapes for any other
+// reason leaves the rest of the page.
+struct AtlasPart {
+    bool outOfMemory = false;
+    double ms = 0;  // all of it
+};
+
+static void atlas_part_steps(BuildScratch& s, AtlasPart& part, Built& b) {
+    double t0 = build_now_ms();
+    if (!band_feed_finish(s.bandFeed)) {
+        part.outOfMemory = true;
+        return;
+    }
+    double t1 = build_now_ms();
+    bool packed = false;
+    if (!s.queue.pending.empty()) {
+        try {
+            s.atlas->build();
+            packed = true;
+        } catch (const std::bad_alloc&) {
+            part.outOfMemory = true;
+            return;
+        } catch (const std::exception& e) {
+            fprintf(stderr, "[velloid] atlas build failed: %s\n", e.what());
+            s.queue.pending.clear();
+        }
+    }
+    double t2 = build_now_ms();
+    std::vector<uint32_t> precedes(s.queue.pending.size());
+    for (size_t i = 0; i < s.queue.pending.size(); i++) {
+        precedes[i] = (uint32_t)s.insts.size();
+        const slughorn::Atlas::ShapeBuild* sh = s.atlas->findShape(s.queue.pending[i].key);
+        if (sh && sh->metrics.width > 1e-7f && sh->metrics.height > 1e-7f) {
+            VelloidInst in = inst_from(s.queue.pending[i], *sh);
+            if (inst_sane(in))
+                s.insts.push_back(in);
+            else
+                s.left.nonFinite++;
+        }
+    }
+    lines_keep_sane(s);
+    lines_build_groups(s.linePaintPos, precedes, (uint32_t)s.insts.size(), b.groups);
+    s.insts.shrink_to_fit();
+    s.lines.shrink_to_fit();
+    b.groups.shrink_to_fit();
+    double t3 = build_now_ms();
+
+    slughorn::Atlas& a = *s.atlas;
+    if (packed) {
+        b.curves = a.packedCurveCount();
+        b.curveTexelsUsed = a.curveTexelsUsed();
+        b.bandTexelsUsed = a.bandTexelsUsed();
+    }
+    if (packed && !s.insts.empty()) {
+        b.curveTex = take_texture(a.takeCurveTexture(), &b.curveBytes);
+        if (b.curveTex) b.curveW = (int)a.width(), b.curveH = (int)a.curveTextureHeight();
+        b.bandTex = take_texture(a.takeBandTexture(), &b.bandBytes);
+        if (b.bandTex) b.bandW = (int)a.width(), b.bandH = (int)a.bandTextureHeight();
+    }
+    double t4 = build_now_ms();
+    s.atlas.reset();
+    double t5 = build_now_ms();
+    b.bandMs = t1 - t0;
+    b.packMs = t2 - t1;
+    b.instsMs = t3 - t2;
+    s.times.copy = t4 - t3;
+    s.times.atlasFree = t5 - t4;
+    part.ms = t5 - t0;
+}
+
+static void atlas_part_run(BuildScratch& s, AtlasPart& part, Built& b) {
+    try {
+        atlas_part_steps(s, part, b);
+    } catch (const std::bad_alloc&) {
+        part.outOfMemory = true;
+    }
+}
+
 BuiltRef page_build(int index) {
     LibState& L = lib();
     BuildScratch& s = L.scratch;
@@ -312,6 +357,8 @@ BuiltRef page_build(int index) {
 
     render_guard(s.page);  // before the text rasters ask PDFium to render the page
     s.atlas = std::make_unique<slughorn::Atlas>(ATLAS_WIDTH);
+    band_feed_start(s.bandFeed, *s.atlas);
+    s.queue.feed = &s.bandFeed;
     double tText = build_now_ms();
     text_index_build(s);
 
@@ -327,87 +374,46 @@ BuiltRef page_build(int index) {
         if (obj) walk_object(dev, obj, s.pageMat, unclipped, 0);
     }
     strokes_flush(s.queue);
+    double tWalked = build_now_ms();
+    // The atlas's share (bands, packing, instance records, line groups) needs nothing more from
+    // PDFium: with a second core it runs beside the text rasters, which PDFium draws on this
+    // thread.
+    auto built = std::make_shared<Built>();
+    AtlasPart part;
+    std::thread beside;
+    if (!s.textRegions.empty() && std::thread::hardware_concurrency() >= 2) {
+        try {
+            beside = std::thread(atlas_part_run, std::ref(s), std::ref(part), std::ref(*built));
+        } catch (...) {
+            // no thread: the atlas's share follows the rasters on this thread
+        }
+    }
     double tRaster = build_now_ms();
     text_raster_build(s);
-    double tb = build_now_ms();
-    s.times.raster = tb - tRaster;
-    // Out of memory while banding or packing is a failed load, not a page quietly without its
-    // shapes; an atlas that refuses its shapes for any other reason leaves the rest of the page.
-    auto out_of_memory = [&] {
+    s.times.raster = build_now_ms() - tRaster;
+    if (beside.joinable())
+        beside.join();
+    else
+        atlas_part_run(s, part, *built);
+    double t4 = build_now_ms();
+    s.times.beside = std::fmax(0.0, s.times.raster + part.ms - (t4 - tRaster));
+    if (part.outOfMemory) {
         fprintf(stderr, "[velloid] page build failed: out of memory\n");
         if (s.text) FPDFText_ClosePage(s.text);
         FPDF_ClosePage(s.page);
         s.clear();
         return nullptr;
-    };
-    if (!run_band_jobs(s.queue.jobs, *s.atlas)) return out_of_memory();
-
-    double t2 = build_now_ms();
-    bool atlasBuilt = false;
-    if (!s.queue.pending.empty()) {
-        try {
-            s.atlas->build();
-            atlasBuilt = true;
-        } catch (const std::bad_alloc&) {
-            return out_of_memory();
-        } catch (const std::exception& e) {
-            fprintf(stderr, "[velloid] atlas build failed: %s\n", e.what());
-            s.queue.pending.clear();
-        }
     }
-
-    double t3 = build_now_ms();
-    std::vector<uint32_t> precedes(s.queue.pending.size());
-    for (size_t i = 0; i < s.queue.pending.size(); i++) {
-        precedes[i] = (uint32_t)s.insts.size();
-        const slughorn::Atlas::ShapeBuild* sh = s.atlas->findShape(s.queue.pending[i].key);
-        if (sh && sh->metrics.width > 1e-7f && sh->metrics.height > 1e-7f) {
-            VelloidInst in = inst_from(s.queue.pending[i], *sh);
-            if (inst_sane(in))
-                s.insts.push_back(in);
-            else
-                s.left.nonFinite++;
-        }
-    }
-    lines_keep_sane(s);
-    auto built = std::make_shared<Built>();
-    lines_build_groups(s.linePaintPos, precedes, (uint32_t)s.insts.size(), built->groups);
-
-    double t4 = build_now_ms();
+    built->walkMs = tWalked - t1 + s.times.raster + built->bandMs;  // what the walk set off
     if (s.text) FPDFText_ClosePage(s.text);
     s.text = nullptr;
     FPDF_ClosePage(s.page);
     s.page = nullptr;
-    double tCopy = build_now_ms();
-    s.times.close = tCopy - t4;
-
-    if (atlasBuilt) {
-        built->curves = s.atlas->packedCurveCount();
-        built->curveTexelsUsed = s.atlas->curveTexelsUsed();
-        built->bandTexelsUsed = s.atlas->bandTexelsUsed();
-    }
-    built->bandMs = t2 - tb;
-    built->packMs = t3 - t2;
-    built->walkMs = t2 - t1;
-    built->instsMs = t4 - t3;
-    if (atlasBuilt && !s.insts.empty()) {
-        slughorn::Atlas& a = *s.atlas;
-        built->curveTex = take_texture(a.takeCurveTexture(), &built->curveBytes);
-        if (built->curveTex) built->curveW = (int)a.width(), built->curveH = (int)a.curveTextureHeight();
-        built->bandTex = take_texture(a.takeBandTexture(), &built->bandBytes);
-        if (built->bandTex) built->bandW = (int)a.width(), built->bandH = (int)a.bandTextureHeight();
-    }
-    double tFree = build_now_ms();
-    s.times.copy = tFree - tCopy;
-    s.atlas.reset();
-    s.times.atlasFree = build_now_ms() - tFree;
+    s.times.close = build_now_ms() - t4;
 
     built->images = std::move(s.images);
     built->insts = std::move(s.insts);
     built->lines = std::move(s.lines);
-    built->insts.shrink_to_fit();
-    built->lines.shrink_to_fit();
-    built->groups.shrink_to_fit();
 
     double tDash = build_now_ms();
     built->dashes = dashes_merge(s, s.corners, &s.left);
@@ -424,8 +430,8 @@ BuiltRef page_build(int index) {
              "ms: load+text %.0f, walk %.0f, atlas %.0f, insts %.0f; left out: %d over budget, %d "
              "beyond numbers",
              built->insts.size(), s.nLines, s.nFills, s.nStrokes, s.nGlyphs, built->images.size(),
-             s.nShadings, s.nEvenOdd, s.clips.exact, s.clips.byBox, s.queue.strips, t1 - t0, t2 - t1, t3 - t2,
-             t4 - t3, s.left.overBudget + s.queue.refused, s.left.nonFinite);
+             s.nShadings, s.nEvenOdd, s.clips.exact, s.clips.byBox, s.queue.strips, t1 - t0, built->walkMs,
+             built->packMs, built->instsMs, s.left.overBudget + s.queue.refused, s.left.nonFinite);
 
     built->corners = std::move(s.corners);
     built->corners.shrink_to_fit();

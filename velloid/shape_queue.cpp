@@ -12,7 +12,7 @@ static const double BATCH_MAX_EXTENT = 150;  // points
 
 void shape_queue_clear(ShapeQueue& q) {
     q.pending.clear();
-    q.jobs.clear();
+    q.feed = nullptr;
     q.batch.clear();
     q.batchColor = 0;
     q.batchBox[0] = q.batchBox[1] = 1e30;
@@ -184,8 +184,8 @@ static void queue_shape(ShapeQueue& q, const std::string& name, Curves&& curves,
     pd.m.e = M.e + M.a * cx + M.c * cy;
     pd.m.f = M.f + M.b * cx + M.d * cy;
     pd.color = color;
-    q.jobs.push_back(std::move(job));
     q.pending.push_back(std::move(pd));
+    band_feed_put(*q.feed, std::move(job));
 }
 
 // Whether the budget takes `shapes` shapes of `curves` curves in all; takes them when it does.

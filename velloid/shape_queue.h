@@ -1,5 +1,5 @@
-// The shape queue of one page build: placements in paint order, the band jobs that go with them,
-// and the stroke batch that gathers opaque strokes of one colour into a single shape (fewer
+// The shape queue of one page build: placements in paint order, their shapes handed to the band
+// feed, and the stroke batch that gathers opaque strokes of one colour into a single shape (fewer
 // instances, no overdraw between the pieces of one drawing line).
 #ifndef VELLOID_SHAPE_QUEUE_H
 #define VELLOID_SHAPE_QUEUE_H
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "band_feed.h"
 #include "matrix.h"
 #include "slughorn.h"
 #include "strokes.h"  // Curves
@@ -19,15 +20,10 @@ struct Pending {
     uint32_t color;
 };
 
-// One shape waiting for its band build.
-struct Job {
-    slughorn::Key key;
-    slughorn::Atlas::ShapeInfo info;
-};
 
 struct ShapeQueue {
     std::vector<Pending> pending;
-    std::vector<Job> jobs;
+    BandFeed* feed = nullptr;  // where each shape goes for its band build
     Curves batch;  // page space, one colour
     uint32_t batchColor = 0;
     double batchBox[4] = {1e30, 1e30, -1e30, -1e30};

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "page_output_hash.h"
 #include "pdf_fixture.h"
 #include "test_util.h"
 
@@ -72,36 +73,9 @@ TEST(Corpus, TruncatedDrawingFailsOrOpensWithoutCrashing) {
 // instances, line records and groups, images, snap corners and the statistics line up to its
 // timings. The glyph outlines are banded on a second thread and fonts lie at other addresses in
 // each open; neither may show in the output.
-static uint64_t fnv(uint64_t h, const void* p, size_t n) {
-    const uint8_t* b = (const uint8_t*)p;
-    for (size_t i = 0; i < n; i++) h = (h ^ b[i]) * 0x100000001b3ull;
-    return h;
-}
-
 static uint64_t page_output_hash(const std::string& path, int page) {
     if (velloid_open(path.c_str()) < 1 || velloid_load_page(page) != 0) return 0;
-    uint64_t h = 0xcbf29ce484222325ull;
-    int w = 0, rows = 0, n = 0;
-    const void* t = velloid_curve_texture(&w, &rows);
-    h = fnv(fnv(h, &rows, sizeof rows), t, (size_t)w * rows * 16);
-    t = velloid_band_texture(&w, &rows);
-    h = fnv(fnv(h, &rows, sizeof rows), t, (size_t)w * rows * 4);
-    const VelloidInst* in = velloid_instances(&n);
-    h = fnv(fnv(h, &n, sizeof n), in, sizeof(VelloidInst) * n);
-    const VelloidLine* ln = velloid_lines(&n);
-    h = fnv(fnv(h, &n, sizeof n), ln, sizeof(VelloidLine) * n);
-    const VelloidLineGroup* g = velloid_line_groups(&n);
-    h = fnv(fnv(h, &n, sizeof n), g, sizeof(VelloidLineGroup) * n);
-    for (int i = 0; i < velloid_image_count(); i++) {
-        VelloidImage im;
-        if (!velloid_image(i, &im)) continue;
-        h = fnv(h, &im, offsetof(VelloidImage, pixels));
-        h = fnv(h, im.pixels, (size_t)im.width * im.height * 4);
-    }
-    const float* c = velloid_corners(&n);
-    h = fnv(fnv(h, &n, sizeof n), c, sizeof(float) * n);
-    std::string stats = velloid_stats();
-    h = fnv(h, stats.data(), stats.find("ms:"));  // the timings follow "ms:"
+    uint64_t h = page_output_hash();
     velloid_close();
     return h;
 }

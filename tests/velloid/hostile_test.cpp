@@ -265,6 +265,7 @@ TEST(Hostile, GlyphOutlinesTakeTheirCurvesFromThePage) {
         ASSERT_TRUE(s.page);
         s.pageW = 612, s.pageH = 792;
         s.atlas = std::make_unique<slughorn::Atlas>(1024);
+        band_feed_start(s.bandFeed, *s.atlas);
         s.queue.curvesLeft = c.curvesLeft;
         text_index_build(s);
         int outline = 0, pdfium = 0;
