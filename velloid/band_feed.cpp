@@ -82,9 +82,7 @@ bool band_feed_drain(BandFeed& f) {
     }
     std::unique_lock<std::mutex> l(f.lock);
     f.idle.wait(l, [&f] { return f.banding == 0; });
-    bool ok = !f.outOfMemory;
-    f.outOfMemory = false;
-    return ok;
+    return !f.outOfMemory;
 }
 
 bool band_feed_finish(BandFeed& f) {

@@ -42,8 +42,8 @@ void band_feed_start(BandFeed& f, slughorn::Atlas& a);
 // Hands one shape over. A shape the atlas refuses is left out, as addShape leaves it out.
 void band_feed_put(BandFeed& f, Job&& job);
 // Bands what is still waiting on the caller's thread too, and returns once every shape handed
-// over is in the atlas (or refused); the feed's thread stays for more. False when banding one of
-// them ran out of memory since the last drain.
+// over is in the atlas (or refused); the feed's thread stays for more. False once banding any
+// shape since band_feed_start ran out of memory.
 bool band_feed_drain(BandFeed& f);
 // Drains the feed and stops its thread; the same result as band_feed_drain. Does nothing to a
 // feed that is not running.

@@ -58,6 +58,7 @@ struct BuildScratch {
     std::vector<TextChar> chars;  // the text page's characters
     std::unordered_map<FPDF_PAGEOBJECT, std::vector<int>> textIndex;
     std::vector<GlyphEntry> glyphs;  // distinct outlines, with their index by key
+    bool glyphsUnsure = false;       // an outline the atlas may refuse (glyphs.cpp)
     std::unordered_map<GlyphCode, int, GlyphCodeHash> glyphIndex;
     std::unordered_map<FPDF_FONT, int> fontOrder;  // fonts by first use, for glyph names
     std::vector<TextRegion> textRegions;           // what PDFium draws of the text

@@ -32,6 +32,10 @@ void clip_stage_placements(BuildScratch& s, const Clip& clip, size_t from) {
     pend.resize(from);
     for (Pending& pd : tail) {
         const slughorn::Atlas::ShapeBuild* sh = s.atlas ? s.atlas->findShape(pd.key) : nullptr;
+        if (!sh && s.atlas) {  // its outline may still be on its way to the atlas
+            band_feed_drain(s.bandFeed);
+            sh = s.atlas->findShape(pd.key);
+        }
         if (!sh || sh->curves.empty()) {
             pend.push_back(std::move(pd));  // no outline to test: drawn as it is
             continue;

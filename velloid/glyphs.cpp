@@ -73,13 +73,14 @@ static GlyphBox glyph_add_outline(BuildScratch& s, FPDF_FONT font, unsigned u, c
         outline_from_segments(segs, GLYPH_TOLERANCE, s.queue.curvesLeft, info.curves);
         if (info.curves.empty()) return box;
         s.queue.curvesLeft -= info.curves.size();
+        s.glyphsUnsure = s.glyphsUnsure || info.curves.size() > GLYPH_SURE_CURVES;
         box.x0 = box.y0 = 1e30f, box.x1 = box.y1 = -1e30f;
         for (const PathSeg& p : segs) {
             box.x0 = std::fmin(box.x0, (float)p.x), box.x1 = std::fmax(box.x1, (float)p.x);
             box.y0 = std::fmin(box.y0, (float)p.y), box.y1 = std::fmax(box.y1, (float)p.y);
         }
         box.has = box.x0 <= box.x1 && box.y0 <= box.y1;
-        // Banded beside the walk: whether the atlas took it is known once the feed is drained.
+        // Banded beside the walk and the rasters.
         band_feed_put(s.bandFeed, Job{key, std::move(info)});
     } catch (const BudgetExceeded&) {
         s.left.overBudget++;
@@ -313,9 +314,7 @@ static void text_regions_from(BuildScratch& s, const std::vector<std::array<doub
 }
 
 void text_index_build(BuildScratch& s) {
-    double D0 = build_now_ms();
     s.text = FPDFText_LoadPage(s.page);
-    double D1 = build_now_ms();
     if (!s.text) return;
     int n = FPDFText_CountChars(s.text);
     if (n <= 0) return;
@@ -341,7 +340,6 @@ void text_index_build(BuildScratch& s) {
     }
     // Every outline first, banded on a second thread while PDFium gives the next one; then the
     // characters are weighed against outlines the atlas holds.
-    double D2 = build_now_ms();
     std::vector<FPDF_FONT> fonts((size_t)n, nullptr);
     FPDF_PAGEOBJECT lastObj = nullptr;  // a text object's characters come one after another
     FPDF_FONT font = nullptr;
@@ -356,10 +354,13 @@ void text_index_build(BuildScratch& s) {
         fonts[i] = font;
         c.glyph = glyph_index(s, font, uni[i]);
     }
-    double D3 = build_now_ms();
-    band_feed_drain(s.bandFeed);  // a glyph that ran out of memory is left to PDFium, as before
-    for (GlyphEntry& g : s.glyphs) g.box.has = g.box.has && s.atlas->hasShape(g.key);
-    double D4 = build_now_ms();
+    // Whether the atlas took an outline large enough to overflow its band headers is known once
+    // it is banded: those are waited for, and a refused one is left to PDFium. Every other outline
+    // is banded while the page goes on.
+    if (s.glyphsUnsure) {
+        band_feed_drain(s.bandFeed);
+        for (GlyphEntry& g : s.glyphs) g.box.has = g.box.has && s.atlas->hasShape(g.key);
+    }
     std::unordered_map<FPDF_FONT, int> embedded;
     for (int i = 0; i < n; i++) {
         TextChar& c = s.chars[i];
@@ -387,11 +388,9 @@ void text_index_build(BuildScratch& s) {
             c.draw = GLYPH_PDFIUM;
         }
     }
-    double D5 = build_now_ms();
     std::vector<std::array<double, 4>> claims;
     ink_share(s, claims);
     text_regions_from(s, claims);
-    if (getenv("DBG_TEXT")) fprintf(stderr, "textpage %.2f chars %.2f outlines %.2f finish %.2f trust %.2f regions %.2f n %d glyphs %zu\n", D1-D0, D2-D1, D3-D2, D4-D3, D5-D4, build_now_ms()-D5, n, s.glyphs.size());
 }
 
 // [SECTION] Placements ----------------------------------------------------------------------------

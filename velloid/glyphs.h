@@ -12,6 +12,11 @@
 
 struct BuildScratch;
 
+// An outline of at most this many curves always fits its band headers (16-bit offsets: 96 header
+// texels and each curve listed in at most 16 bands an axis), so the atlas takes it unless memory
+// runs out, and the characters can be weighed before it is banded.
+static const size_t GLYPH_SURE_CURVES = (65535 - 96) / 32;
+
 // How one character of the text page is drawn.
 enum GlyphDraw : uint8_t {
     GLYPH_NONE = 0,  // nothing to draw: generated, white space, invisible or fully transparent

@@ -35,6 +35,7 @@ void BuildScratch::clear() {
     chars.clear();
     textIndex.clear();
     glyphs.clear();
+    glyphsUnsure = false;
     glyphIndex.clear();
     fontOrder.clear();
     textRegions.clear();

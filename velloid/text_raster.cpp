@@ -12,10 +12,13 @@
 // and lines.
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <numeric>
+#include <thread>
 #include <unordered_set>
 
 #include "build_scratch.h"
@@ -172,27 +175,43 @@ struct Raster {
     double ms = 0;  // PDFium's time
 };
 
-static Raster render_cluster(BuildScratch& s, const TextCluster& c, double sc) {
+// Cleared pixels for the cluster's box at sc pixels a point; none (w = 0) when the box has no
+// pixel, is too large for an image, or memory is short.
+static Raster raster_cleared(const TextCluster& c, double sc) {
     Raster r;
     double w = c.x1 - c.x0, h = c.y1 - c.y0;
     int W = (int)std::ceil(w * sc - 1e-6), H = (int)std::ceil(h * sc - 1e-6);
     if (!(sc > 0) || W < 1 || H < 1 || W > IMAGE_MAX_SIDE || H > IMAGE_MAX_SIDE) return r;
-    // PDFium draws into our own cleared pixels, which the image record then takes over.
     try {
         r.px.assign((size_t)W * H * 4, 0);
     } catch (const std::bad_alloc&) {
         return r;
     }
-    FPDF_BITMAP bmp = FPDFBitmap_CreateEx(W, H, FPDFBitmap_BGRA, r.px.data(), W * 4);
-    if (!bmp) return Raster{};
+    r.w = W, r.h = H, r.scale = sc;
+    return r;
+}
+
+// PDFium draws into the raster's own cleared pixels, which the image record then takes over.
+static void raster_draw(BuildScratch& s, const TextCluster& c, Raster& r) {
+    if (r.w < 1) return;
+    FPDF_BITMAP bmp = FPDFBitmap_CreateEx(r.w, r.h, FPDFBitmap_BGRA, r.px.data(), r.w * 4);
+    if (!bmp) {
+        r = Raster{};
+        return;
+    }
     // The displayed page at one pixel a point, y down, to the bitmap of the cluster's box.
+    double sc = r.scale;
     FS_MATRIX m = {(float)sc, 0, 0, (float)sc, (float)(-c.x0 * sc), (float)((c.y1 - s.pageH) * sc)};
-    FS_RECTF clip = {0, 0, (float)W, (float)H};
+    FS_RECTF clip = {0, 0, (float)r.w, (float)r.h};
     auto t0 = std::chrono::steady_clock::now();
     FPDF_RenderPageBitmapWithMatrix(bmp, s.page, &m, &clip, 0);
     r.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     FPDFBitmap_Destroy(bmp);
-    r.w = W, r.h = H, r.scale = sc;
+}
+
+static Raster render_cluster(BuildScratch& s, const TextCluster& c, double sc) {
+    Raster r = raster_cleared(c, sc);
+    raster_draw(s, c, r);
     return r;
 }
 
@@ -203,6 +222,58 @@ double text_raster_scale(double full, double probe, double probe_ms, double left
     // The cost grows with the pixels, the square of the scale.
     double fits = probe_ms > 0 && left_ms > 0 ? probe * std::sqrt(left_ms / probe_ms) : probe;
     return fits >= probe * 1.25 ? std::fmin(fits, full) : probe;
+}
+
+// The work around PDFium's drawing: each cluster's pixels cleared ahead of it, and the regions'
+// pixels kept (and premultiplied) once it is drawn. With a second core a thread of its own does
+// it while PDFium draws the next cluster on the build's thread: on a page of Type 3 text it was
+// half the rasters' time.
+struct RasterLine {
+    const std::vector<TextCluster>* clusters = nullptr;
+    const std::vector<TextRegion>* regions = nullptr;
+    std::vector<Raster> rasters;  // by cluster
+    std::vector<double> scales;   // each cluster's scale; 0: drawn at a probe scale first, not cleared ahead
+    std::vector<char> inked;      // the cluster's kept pixels show something
+    std::mutex lock;
+    std::condition_variable moved;
+    size_t cleared = 0, drawn = 0;  // clusters so far (cleared by the helper, drawn by PDFium)
+};
+
+static void raster_clear_one(RasterLine& L, size_t k) {
+    if (L.scales[k] > 0) L.rasters[k] = raster_cleared((*L.clusters)[k], L.scales[k]);
+}
+
+static void raster_keep_one(RasterLine& L, size_t k) {
+    Raster& r = L.rasters[k];
+    L.inked[k] = r.w > 0 && keep_regions(r.px.data(), r.w, r.h, (*L.clusters)[k], *L.regions, r.scale);
+}
+
+static void raster_helper_run(RasterLine* L) {
+    const size_t n = L->clusters->size();
+    size_t cleared = 0, kept = 0;
+    for (;;) {
+        size_t drawn;
+        {
+            std::unique_lock<std::mutex> l(L->lock);
+            // Asleep only when the next cluster to keep is still being drawn and nothing waits
+            // to be cleared.
+            L->moved.wait(l, [&] { return cleared < n || L->drawn > kept || kept == n; });
+            drawn = L->drawn;
+        }
+        if (kept == n) return;
+        // Clearing comes first when PDFium is about to need the buffer; otherwise drawn clusters
+        // are kept first, while their pixels are warm, and clearing runs ahead when none is left.
+        if (cleared < n && (cleared <= drawn + 1 || kept >= drawn)) {
+            raster_clear_one(*L, cleared);
+            {
+                std::lock_guard<std::mutex> l(L->lock);
+                L->cleared = ++cleared;
+            }
+            L->moved.notify_all();
+            continue;
+        }
+        if (kept < drawn) raster_keep_one(*L, kept++);
+    }
 }
 
 void text_raster_build(BuildScratch& s) {
@@ -228,39 +299,82 @@ void text_raster_build(BuildScratch& s) {
     for (FPDF_PAGEOBJECT o : owners)
         if (FPDFPageObj_SetIsActive(o, 0)) off.push_back(o);
 
-    std::vector<FPDF_PAGEOBJECT> mine;
-    double spent = 0;  // milliseconds PDFium took for this page's rasters so far
-    for (const TextCluster& c : clusters) {
+    RasterLine line;
+    line.clusters = &clusters;
+    line.regions = &regions;
+    line.rasters.resize(clusters.size());
+    line.scales.assign(clusters.size(), 0);
+    line.inked.assign(clusters.size(), 0);
+    for (size_t k = 0; k < clusters.size(); k++) {
+        const TextCluster& c = clusters[k];
         double w = c.x1 - c.x0, h = c.y1 - c.y0;
         double sc = std::fmin(scale, std::fmin(IMAGE_MAX_SIDE / w, IMAGE_MAX_SIDE / h));
-        if (!(sc > 0) || std::ceil(w * sc - 1e-6) < 1 || std::ceil(h * sc - 1e-6) < 1) continue;
-        mine.clear();
-        for (int ri : c.regions) mine.push_back(regions[ri].obj);
-        std::sort(mine.begin(), mine.end());
-        mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
-        for (FPDF_PAGEOBJECT o : mine) FPDFPageObj_SetIsActive(o, 1);
-        Raster r;
-        double left = TEXT_RASTER_MS - spent;
-        double full = w * sc * h * sc;
-        if (full >= (double)TEXT_RASTER_PROBE_PIXELS || spent > TEXT_RASTER_MS / 2) {
-            // A quarter of the scale first: it shows what the whole would cost.
-            double probe = sc / TEXT_RASTER_PROBE_SHRINK;
-            r = render_cluster(s, c, probe);
-            spent += r.ms;
-            double chosen = text_raster_scale(sc, probe, r.ms, left);
-            if (chosen > probe) {
-                r = render_cluster(s, c, chosen);
+        if (w * sc * h * sc < (double)TEXT_RASTER_PROBE_PIXELS) line.scales[k] = sc;
+    }
+    std::thread helper;
+    if (std::thread::hardware_concurrency() >= 2 && clusters.size() > 1) {
+        try {
+            helper = std::thread(raster_helper_run, &line);
+        } catch (...) {
+            // no thread: each cluster is cleared and kept here
+        }
+    }
+
+    std::vector<FPDF_PAGEOBJECT> mine;
+    double spent = 0;  // milliseconds PDFium took for this page's rasters so far
+    for (size_t k = 0; k < clusters.size(); k++) {
+        const TextCluster& c = clusters[k];
+        double w = c.x1 - c.x0, h = c.y1 - c.y0;
+        double sc = std::fmin(scale, std::fmin(IMAGE_MAX_SIDE / w, IMAGE_MAX_SIDE / h));
+        if (helper.joinable()) {
+            std::unique_lock<std::mutex> l(line.lock);
+            line.moved.wait(l, [&] { return line.cleared > k; });
+        } else {
+            raster_clear_one(line, k);
+        }
+        Raster& r = line.rasters[k];
+        if (!(sc > 0) || std::ceil(w * sc - 1e-6) < 1 || std::ceil(h * sc - 1e-6) < 1) {
+            r = Raster{};
+        } else {
+            mine.clear();
+            for (int ri : c.regions) mine.push_back(regions[ri].obj);
+            std::sort(mine.begin(), mine.end());
+            mine.erase(std::unique(mine.begin(), mine.end()), mine.end());
+            for (FPDF_PAGEOBJECT o : mine) FPDFPageObj_SetIsActive(o, 1);
+            double left = TEXT_RASTER_MS - spent;
+            if (line.scales[k] == 0 || spent > TEXT_RASTER_MS / 2) {
+                // A quarter of the scale first: it shows what the whole would cost.
+                double probe = sc / TEXT_RASTER_PROBE_SHRINK;
+                r = render_cluster(s, c, probe);
+                spent += r.ms;
+                double chosen = text_raster_scale(sc, probe, r.ms, left);
+                if (chosen > probe) {
+                    r = render_cluster(s, c, chosen);
+                    spent += r.ms;
+                }
+            } else {
+                raster_draw(s, c, r);
                 spent += r.ms;
             }
+            for (FPDF_PAGEOBJECT o : mine) FPDFPageObj_SetIsActive(o, 0);
+        }
+        if (helper.joinable()) {
+            {
+                std::lock_guard<std::mutex> l(line.lock);
+                line.drawn = k + 1;
+            }
+            line.moved.notify_all();
         } else {
-            r = render_cluster(s, c, sc);
-            spent += r.ms;
+            raster_keep_one(line, k);
         }
-        for (FPDF_PAGEOBJECT o : mine) FPDFPageObj_SetIsActive(o, 0);
-        if (r.w > 0 && keep_regions(r.px.data(), r.w, r.h, c, regions, r.scale)) {
-            Mat place{r.w / r.scale, 0, 0, r.h / r.scale, c.x0, c.y1 - r.h / r.scale};
-            images_add_pixels(s, std::move(r.px), r.w, r.h, place);
-        }
+    }
+    if (helper.joinable()) helper.join();
+    for (size_t k = 0; k < clusters.size(); k++) {
+        Raster& r = line.rasters[k];
+        if (!line.inked[k]) continue;
+        const TextCluster& c = clusters[k];
+        Mat place{r.w / r.scale, 0, 0, r.h / r.scale, c.x0, c.y1 - r.h / r.scale};
+        images_add_pixels(s, std::move(r.px), r.w, r.h, place);
     }
     for (FPDF_PAGEOBJECT o : off) FPDFPageObj_SetIsActive(o, 1);
 }

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "glyphs.h"
 #include "page_pictures.h"
 #include "pdf_fixture.h"
 #include "test_util.h"
@@ -190,4 +191,22 @@ TEST(Glyphs, UntrustworthyCharactersAppearAsPdfiumDrawsThem) {
             << c.what << "; pictures " << pictures_write(pics, "text_case");
         velloid_close();
     }
+}
+
+// Characters are weighed before their outlines are banded, on the promise that the atlas takes
+// any outline of up to GLYPH_SURE_CURVES curves: even when every curve crosses every band. A few
+// hundred more such curves overflow the band headers, so the promise is no idle margin.
+TEST(Glyphs, TheAtlasTakesEveryOutlineOfTheSureSize) {
+    auto spanning = [](size_t n) {
+        slughorn::Atlas::ShapeInfo info;
+        for (size_t i = 0; i < n; i++) {
+            float t = (float)i / (float)n;  // distinct curves, each from corner to corner
+            info.curves.push_back({{0, 0}, {t, 1 - t}, {1, 1}});
+        }
+        return info;
+    };
+    slughorn::Atlas atlas(1024);
+    atlas.addShape(slughorn::Key("sure"), spanning(GLYPH_SURE_CURVES));
+    EXPECT_TRUE(atlas.hasShape(slughorn::Key("sure")));
+    EXPECT_THROW(atlas.addShape(slughorn::Key("over"), spanning(GLYPH_SURE_CURVES + 200)), std::runtime_error);
 }
