@@ -140,6 +140,7 @@ TEST(Bands, ListsHoldExactlyTheCurvesMeetingEachBand) {
         std::vector<float> splitsX, splitsY;
     } cases[] = {
         {"automatic", 90, 0, 0, {}, {}},
+        {"few curves", 40, 0, 0, {}, {}},
         {"many bands", 300, 64, 200, {}, {}},
         {"splits", 120, 0, 0, {0.125f, 0.5f, 0.53f}, {0.25f, 0.75f}},
         {"splits out of order", 60, 0, 0, {0.75f, 0.25f}, {0.5f, 0.1f, 0.9f}},
@@ -153,7 +154,8 @@ TEST(Bands, ListsHoldExactlyTheCurvesMeetingEachBand) {
         SCOPED_TRACE(c.name);
         Curves curves;
         for (int i = 0; i < c.curves; ++i) {
-            float x = next(), y = next();
+            // Every third curve left of and below the origin: far ends of either sign.
+            float x = next() - (i % 3 == 0 ? 24 : 0), y = next() - (i % 3 == 0 ? 24 : 0);
             bool wide = i % 7 == 0;
             curves.push_back({{x, y}, {x + next() / 4, y}, {wide ? 32 - x : x + next() / 8, y + next() / 8}});
         }

@@ -44,11 +44,13 @@ std::vector<float> bandBounds(const Frame& f, uint32_t count, const std::vector<
 }
 
 // Curve indices by their order value, largest first, equal values by index. Each value becomes
-// 32 bits that sort as the floats do, joined with its index into one integer, so the sort
-// compares plain integers. -0 counts as 0; NaN sorts last.
+// 32 bits that sort as the floats do (descending), so equal values keep their index order in a
+// stable sort of plain integers. -0 counts as 0; NaN sorts last. A glyph has hundreds of curves:
+// there a radix sort (four passes of a byte, a pass skipped where every key shares the byte)
+// costs a third of a comparison sort, whose comparisons its branches keep guessing wrong.
 void sortFarFirst(const std::vector<float>& order, std::vector<uint32_t>& out) {
     const size_t n = order.size();
-    std::vector<uint64_t> keyed(n);
+    std::vector<uint32_t> key(n);
     for (size_t i = 0; i < n; ++i) {
         float v = order[i];
         if (std::isnan(v)) v = -std::numeric_limits<float>::infinity();
@@ -56,11 +58,40 @@ void sortFarFirst(const std::vector<float>& order, std::vector<uint32_t>& out) {
         uint32_t bits;
         std::memcpy(&bits, &v, 4);
         bits = bits & 0x80000000u ? ~bits : bits | 0x80000000u;  // ascending as the floats
-        keyed[i] = uint64_t(~bits) << 32 | i;                    // largest first, then by index
+        key[i] = ~bits;                                          // largest first
     }
-    std::sort(keyed.begin(), keyed.end());
     out.resize(n);
-    for (size_t i = 0; i < n; ++i) out[i] = uint32_t(keyed[i]);
+    if (n < 64) {  // the key and the index in one integer
+        std::vector<uint64_t> keyed(n);
+        for (size_t i = 0; i < n; ++i) keyed[i] = uint64_t(key[i]) << 32 | i;
+        std::sort(keyed.begin(), keyed.end());
+        for (size_t i = 0; i < n; ++i) out[i] = uint32_t(keyed[i]);
+        return;
+    }
+    for (size_t i = 0; i < n; ++i) out[i] = uint32_t(i);
+    uint32_t counts[4][256] = {};
+    for (uint32_t k : key)
+        for (int d = 0; d < 4; ++d) counts[d][(k >> (8 * d)) & 255]++;
+    std::vector<uint32_t> from = std::move(key);  // the keys in the order of out
+    std::vector<uint32_t> next(n), nextIndex(n);  // a pass's result
+    for (int d = 0; d < 4; ++d) {
+        uint32_t* c = counts[d];
+        const int shift = 8 * d;
+        if (c[(from[0] >> shift) & 255] == n) continue;  // one byte value: the order stands
+        uint32_t sum = 0;
+        for (int v = 0; v < 256; ++v) {
+            uint32_t t = c[v];
+            c[v] = sum;
+            sum += t;
+        }
+        for (size_t i = 0; i < n; ++i) {
+            uint32_t at = c[(from[i] >> shift) & 255]++;
+            next[at] = from[i];
+            nextIndex[at] = out[i];
+        }
+        from.swap(next);
+        out.swap(nextIndex);
+    }
 }
 
 // Cuts one axis into bands. lo/hi are the curves' extents on this axis, order the value the lists
