@@ -487,6 +487,8 @@ void clip_contour(const Curves& c, const Contour& k, const ClipPiece& piece, Cur
 // shared edge run in opposite directions and cancel in the coverage sums.
 void clip_area_curves(const ClipArea& a, const std::vector<Contour>& ks, Curves& curves) {
     Curves out;
+    out.reserve(curves.size());  // mostly the contours lie inside: grown a doubling at a time, a
+                                 // fill of a hundred thousand curves was copied over and over
     for (const Contour& k : ks)
         for (const ClipPiece& p : a.pieces) clip_contour(curves, k, p, out);
     curves.swap(out);
