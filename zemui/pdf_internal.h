@@ -186,9 +186,16 @@ void pdfw_gpu_clear(void);
 
 enum { ZEM_SL_MAX_IMAGES = 256, ZEM_SL_MAX_SIDE = 16384 };
 
+// An image's texture is padded to whole mip blocks (IMAGE_MIP_BLOCK texels a side, the edge
+// texels repeated): a mip chain of odd sizes drops a row or column at each level, so the levels
+// drift apart across the image and a minified line of text came out bold in one word and faint in
+// the next. uv scales the unit square to the image's own texels within the padded texture.
+enum { ZEM_SL_IMAGE_MIP_BLOCK = 16 };
+
 struct ZemSlugImage {
     unsigned tex;
-    float m[6];  // unit square -> page space, as the library's image record
+    float m[6];   // unit square -> page space, as the library's image record
+    float uv[2];  // the image's share of its padded texture, across and down
     // The library's pixels it was made from, and whether tex is this record's own: placements
     // of one image share its pixels, and then one texture.
     const uint8_t* src;

@@ -157,6 +157,15 @@ int pdfw_gpu_add_lines(const VelloidLine* lines, int n, const VelloidLineGroup* 
     return 0;
 }
 
+// The image's texels in a texture of whole mip blocks, with mipmaps.
+static unsigned image_texture(int width, int height, const uint8_t* pixels, float uv[2]) {
+    const int block = ZEM_SL_IMAGE_MIP_BLOCK;
+    int tw = (width + block - 1) / block * block, th = (height + block - 1) / block * block;
+    uv[0] = (float)width / (float)tw;
+    uv[1] = (float)height / (float)th;
+    return zem_gl_texture_padded(width, height, tw, th, pixels, ZEM_TEX_LINEAR | ZEM_TEX_MIPMAPS | ZEM_TEX_CLAMP);
+}
+
 int pdfw_gpu_add_image(const VelloidImage* record, int width, int height, const uint8_t* pixels) {
     if (g_sl_nimg >= ZEM_SL_MAX_IMAGES || width < 1 || height < 1 || too_big(width) || too_big(height) ||
         !record || !pixels || !sl_prepare())
@@ -165,18 +174,17 @@ int pdfw_gpu_add_image(const VelloidImage* record, int width, int height, const 
     // An image placed a hundred times is uploaded once: a software renderer spent seconds on the
     // first frame making a texture and its mipmaps for each placement.
     unsigned tex = 0;
+    float uv[2] = {1, 1};
     for (int i = 0; i < g_sl_nimg && !tex; i++) {
         const ZemSlugImage& o = g_sl_img[i];
-        if (o.src == pixels && o.w == width && o.h == height) tex = o.tex;
+        if (o.src == pixels && o.w == width && o.h == height) tex = o.tex, uv[0] = o.uv[0], uv[1] = o.uv[1];
     }
     int owns = !tex;
-    // The pixels are premultiplied BGRA; GL_BGRA keeps them as they are.
-    if (!tex)
-        tex = zem_gl_texture(GL_RGBA8, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels,
-                             ZEM_TEX_LINEAR | ZEM_TEX_MIPMAPS | ZEM_TEX_CLAMP);
+    if (!tex) tex = image_texture(width, height, pixels, uv);
     if (!tex) return 2;
     ZemSlugImage& img = g_sl_img[g_sl_nimg++];
     img.tex = tex;
+    img.uv[0] = uv[0], img.uv[1] = uv[1];
     img.src = pixels;
     img.w = width, img.h = height;
     img.owns = owns;

@@ -266,7 +266,8 @@ static void sl_draw_images(void) {
     glBindSampler(SL_T_IMAGE, g_sl_sampler);
     for (int i = 0; i < g_sl_nimg; i++) {
         const float* m = g_sl_img[i].m;
-        const float im[16] = {m[0], m[1], m[2], m[3], m[4], m[5], 0, 0};
+        const float* uv = g_sl_img[i].uv;
+        const float im[16] = {m[0], m[1], m[2], m[3], m[4], m[5], uv[0], uv[1]};
         glBindBuffer(GL_UNIFORM_BUFFER, g_sl_ubo_i);
         glBufferData(GL_UNIFORM_BUFFER, sizeof im, im, GL_STREAM_DRAW);
         glBindBuffer(GL_UNIFORM_BUFFER, 0);

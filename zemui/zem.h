@@ -103,6 +103,9 @@ enum { ZEM_TEX_NEAREST = 1, ZEM_TEX_LINEAR = 2, ZEM_TEX_MIPMAPS = 4, ZEM_TEX_CLA
 int zem_gl_software(void);
 unsigned zem_gl_texture(unsigned internal, int w, int h, unsigned format, unsigned type, const void* pixels,
                         int flags);
+// A tw x th RGBA8 texture holding the w x h premultiplied BGRA texels at its top left; the rest
+// repeats their last column and row, so mip levels built over it see what clamping shows.
+unsigned zem_gl_texture_padded(int w, int h, int tw, int th, const uint8_t* bgra, int flags);
 
 // [SECTION] Renderer seam -----------------------------------------------------------------------
 // The frame loop calls these; the quad renderer (quads.cpp) and font atlas (fonts.cpp) provide

@@ -2,6 +2,7 @@
 // stress one part of the drawer (glyph curves, holes, caps, paint order, images, interface
 // scale), drawn through the retained page image into a stand-in window.
 #include <math.h>
+#include <algorithm>
 #include <stdio.h>
 
 #include "zemui_pdf.h"
@@ -214,6 +215,44 @@ TEST(SlugWidth, HairlineInkPerColumn) {
     ZemRect vis;
     SlugDiff d = slug_diff(got, slug_reference({0, 0, 120, 100, 0, 0, 1000}, 1, 120, 100, &vis), 120, vis);
     EXPECT_LE(d.max, 1);
+    slug_window_free(&win);
+    slug_unload();
+}
+
+// A minified image keeps one weight from end to end: its texture's mip levels must agree on where
+// its texels lie. An image of odd size (as text rasters are) got mip levels that each dropped a
+// column or row, so they drifted apart across the image and a line of text came out bold in one
+// word and faint in the next. Stems two texels wide every eight, seen five texels to the pixel: the
+// darkest pixel of each stretch of the image must be as dark as that of every other stretch.
+TEST(SlugImages, AMinifiedImageKeepsOneWeightFromEndToEnd) {
+    REQUIRE_SLUG_GL();
+    const int w = 403, h = 61;
+    std::string px;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) px += std::string(3, (char)(x % 8 < 2 ? 0 : 255));
+    std::string image = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(w) + " /Height " +
+                        std::to_string(h) + " /ColorSpace /DeviceRGB /BitsPerComponent 8 /Length " +
+                        std::to_string(px.size()) + " >>\nstream\n" + px + "\nendstream";
+    FixturePage page;
+    page.w = 120, page.h = 100;
+    page.content = "q 80.6 0 0 30 10 40 cm /Im1 Do Q";  // 5 texels a point across
+    page.extraResources = "/XObject << /Im1 1000 0 R >>";
+    std::string path = fixture_write("minified_image.pdf", fixture_pdf({page}, {{1000, image}}));
+    ASSERT_TRUE(slug_load(path));
+    ASSERT_EQ(g_sl_nimg, 1);
+    SlugWindow win = slug_window_make(120, 100);
+    slug_frame_begin(win);
+    zemui_pdf_draw(0, 0, 120, 100, 0, 0, 1000);  // one pixel a point
+    std::vector<uint8_t> got = slug_window_read(win);
+    // Row 45 crosses the image (y 30..60 px from the top); x 12..88 px lies inside it.
+    int darkest[4] = {255, 255, 255, 255};
+    for (int x = 12; x < 88; x++) {
+        int v = got[((size_t)45 * 120 + x) * 4];
+        darkest[(x - 12) / 19] = std::min(darkest[(x - 12) / 19], v);
+    }
+    int lo = *std::min_element(darkest, darkest + 4), hi = *std::max_element(darkest, darkest + 4);
+    EXPECT_LE(hi - lo, 12) << "darkest pixel of each quarter: " << darkest[0] << " " << darkest[1] << " "
+                           << darkest[2] << " " << darkest[3];
     slug_window_free(&win);
     slug_unload();
 }

@@ -18,7 +18,7 @@ layout(std140) uniform SlugP {
 // Constants I (binding 2): the current image's unit square -> page space.
 layout(std140) uniform SlugI {
   vec4 im0;  // m0, m1, m2, m3
-  vec4 im1;  // m4, m5
+  vec4 im1;  // m4, m5, the image's share of its texture across and down
 };
 
 // Corner of the 4-vertex strip: (0,0), (1,0), (0,1), (1,1).
