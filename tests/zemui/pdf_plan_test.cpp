@@ -110,6 +110,14 @@ TEST(PdfPlan, WhatAFrameDraws) {
     }
 }
 
+// An instance of a w x h box at the origin, turned a quarter.
+static VelloidInst turned_box(float w, float h) {
+    VelloidInst r{};
+    r.m0 = 0, r.m1 = 1, r.m2 = -1, r.m3 = 0;
+    r.x1 = w, r.y1 = h;
+    return r;
+}
+
 // What a full pass shades, to tell a page a software renderer draws in a frame from one that
 // would hold it for seconds: quads cut by the view, a line along at most the view's diagonal.
 TEST(PdfPlan, PixelsOfAFullPass) {
@@ -125,7 +133,7 @@ TEST(PdfPlan, PixelsOfAFullPass) {
         {"a hairline 98 px long: drawn one pixel wide, padded", {}, {{0, 0, 49, 0, 0.3f, 0}}, {}, 100 * 3},
         {"a line far longer than the view: its diagonal", {}, {{0, 0, 1e6f, 0, 1, 0}}, {}, 502 * 4},
         {"a line wider than the view: the view", {}, {{0, 0, 10, 0, 1e6f, 0}}, {}, vw * vh},
-        {"a shape of 10 x 20 pt turned a quarter", {{0, 1, -1, 0, 0, 0, 0, 0, 10, 20}}, {}, {}, 42 * 22},
+        {"a shape of 10 x 20 pt turned a quarter", {turned_box(10, 20)}, {}, {}, 42 * 22},
         {"an image placed over more than the view",
          {},
          {},
@@ -177,9 +185,10 @@ TEST(PdfPlan, StretchingTheRetainedImageWhileTheZoomMoves) {
     for (const Case& c : cases) {
         ZemRect place = {};
         EXPECT_EQ(sl_plan_stretch(&c.rec, c.gen, &c.view, &place), c.ok) << c.what;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_TRUE(same(place, c.place))
                 << c.what << ": " << place.x << "," << place.y << " " << place.w << "x" << place.h;
+        }
     }
 }
 
