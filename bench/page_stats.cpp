@@ -1,6 +1,7 @@
 // page_stats — the page-build instrument.
 //
-// usage: page_stats [--lines] [--merged] [--pages N | --page K] [--no-pdfium | --hash] file.pdf ...
+// usage: page_stats [--lines] [--merged] [--pages N | --page K] [--no-pdfium | --pdfium-only | --hash]
+//                   file.pdf ...
 //
 // For every page of every file: opens the document afresh (a cold build), times
 // velloid_load_page, waits until the library's worker is idle (PDFium is not thread-safe), then
@@ -11,6 +12,10 @@
 //   texture texels | load <ms> | pdfium150 <ms> | ratio <load/pdfium> |
 //   size <w>x<h> pt, holds <what the page cache counts for the page> KB |
 //   stages ms: <where the build's time went, BuildTimes in build_scratch.h>
+// --pdfium-only: PDFium's render alone, no build: "<file> p<index>  pdfium150 <ms>" a page. PDFium
+// measured after a build in the same process runs in the memory the build has just freed, and
+// that alone made it up to 15% faster than in a process of its own; a fair ratio takes each side
+// from processes of its own.
 // --hash: one line a page instead, "<file> p<index>  hash <16 hex digits>", the hash of what the
 // build hands the client (page_output_hash.h), to check that a change leaves the output as it was.
 #include <chrono>
@@ -21,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "document.h"
 #include "page_output_hash.h"
 #include "render_guard.h"
 #include "state.h"
@@ -81,6 +87,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     bool pdfiumRender = true;
     bool hashOnly = false;  // one line a page: the hash of what the build hands the client
+    bool pdfiumOnly = false;
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "--lines")) {
             velloid_set_line_mode(1);
@@ -92,6 +99,10 @@ int main(int argc, char** argv) {
         }
         if (!strcmp(argv[i], "--no-pdfium")) {
             pdfiumRender = false;
+            continue;
+        }
+        if (!strcmp(argv[i], "--pdfium-only")) {
+            pdfiumOnly = true;
             continue;
         }
         if (!strcmp(argv[i], "--hash")) {
@@ -108,6 +119,21 @@ int main(int argc, char** argv) {
         }
         const char* path = argv[i];
         const char* base = strrchr(path, '/') ? strrchr(path, '/') + 1 : path;
+        if (pdfiumOnly) {
+            lib_init_pdfium();
+            std::vector<char> bytes;
+            FPDF_DOCUMENT doc = read_file(path, bytes) ? FPDF_LoadMemDocument(bytes.data(), (int)bytes.size(), nullptr) : nullptr;
+            if (!doc) {
+                printf("%s: cannot open\n", base);
+                failures++;
+                continue;
+            }
+            int count = FPDF_GetPageCount(doc);
+            FPDF_CloseDocument(doc);
+            int first = onlyPage >= 0 ? onlyPage : 0, end = onlyPage >= 0 ? onlyPage + 1 : maxPages;
+            for (int p = first; p < count && p < end; p++) printf("%s p%d  pdfium150 %.1f ms\n", base, p, pdfium_render_ms(bytes, p));
+            continue;
+        }
         int count = velloid_open(path);
         if (count < 0) {
             printf("%s: cannot open\n", base);

@@ -7,6 +7,10 @@
 #include "outline.h"
 #include "pdfium_api.h"
 
+// The decomposition's working list is given up after an outline of more curves than this, rather
+// than held by the thread.
+static const size_t OUTLINE_WORK_KEEP = 1 << 16;
+
 // Closes the open sub-path with a line back to its start when it is not already there.
 static void close_subpath(slughorn::CurveDecomposer& dec, float sx, float sy) {
     if (std::fabs(dec.curX - sx) > 1e-6f || std::fabs(dec.curY - sy) > 1e-6f) dec.lineTo(sx, sy);
@@ -14,16 +18,14 @@ static void close_subpath(slughorn::CurveDecomposer& dec, float sx, float sy) {
 
 void outline_from_segments(const std::vector<PathSeg>& segs, float tolerance, size_t maxCurves,
                            std::vector<slughorn::Atlas::Curve>& out) {
-    // A long path gets room for its curves at once: grown a doubling at a time, a million
-    // segments are copied over and over. A line makes one curve, a sub-path's close at most one
-    // more, a cubic at least one (more grow the list); a short path just grows.
-    if (segs.size() >= 256) {
-        size_t n = 0;
-        for (const PathSeg& g : segs) n += g.type == FPDF_SEGMENT_LINETO || g.type == FPDF_SEGMENT_MOVETO;
-        n += (segs.size() - n) / 3;  // the cubics
-        out.reserve(out.size() + std::min(n + 1, maxCurves));
-    }
-    slughorn::CurveDecomposer dec(out, tolerance);
+    // Decomposed into a list the thread keeps from outline to outline, then copied out at its
+    // size: grown a doubling at a time into fresh memory, each glyph's few hundred curves were
+    // copied ten times over, and a large fill's more often still.
+    thread_local std::vector<slughorn::Atlas::Curve> t_work;
+    std::vector<slughorn::Atlas::Curve>& work = t_work;
+    work.clear();
+    const size_t base = out.size();
+    slughorn::CurveDecomposer dec(work, tolerance);
     bool open = false;
     float sx = 0, sy = 0;
     float cx[3], cy[3];
@@ -53,8 +55,10 @@ void outline_from_segments(const std::vector<PathSeg>& segs, float tolerance, si
             open = false;
         }
         // Checked a segment at a time: one cubic adds at most 512 quadratics past the limit.
-        if (out.size() > maxCurves) throw BudgetExceeded();
+        if (base + work.size() > maxCurves) throw BudgetExceeded();
     }
     if (open) close_subpath(dec, sx, sy);
-    if (out.size() > maxCurves) throw BudgetExceeded();
+    if (base + work.size() > maxCurves) throw BudgetExceeded();
+    out.insert(out.end(), work.begin(), work.end());
+    if (work.capacity() > OUTLINE_WORK_KEEP) std::vector<slughorn::Atlas::Curve>().swap(work);
 }
