@@ -16,15 +16,6 @@ static void band_feed_add(BandFeed& f, Job& job) {
 static void band_feed_run(BandFeed* f) {
     for (;;) {
         Job job;
-        // The next outline is usually microseconds away: waiting for it awake saves a sleep and
-        // a wake-up per glyph, which on a virtual machine cost more than banding it.
-        for (int spin = 0; spin < 4000; spin++) {
-            {
-                std::lock_guard<std::mutex> l(f->lock);
-                if (f->closing || !f->jobs.empty()) break;
-            }
-            std::this_thread::yield();
-        }
         {
             std::unique_lock<std::mutex> l(f->lock);
             f->wake.wait(l, [f] { return f->closing || !f->jobs.empty(); });
@@ -45,6 +36,8 @@ static void band_feed_run(BandFeed* f) {
 void band_feed_start(BandFeed& f, slughorn::Atlas& a) {
     band_feed_finish(f);
     f.atlas = &a;
+    f.batch.clear();
+    f.batchCurves = 0;
     f.closing = f.outOfMemory = false;
     f.banding = 0;
     f.jobs.clear();
@@ -56,19 +49,29 @@ void band_feed_start(BandFeed& f, slughorn::Atlas& a) {
     }
 }
 
+static void band_feed_hand_over(BandFeed& f) {
+    if (f.batch.empty()) return;
+    {
+        std::lock_guard<std::mutex> l(f.lock);
+        for (Job& j : f.batch) f.jobs.push_back(std::move(j));
+    }
+    f.batch.clear();
+    f.batchCurves = 0;
+    f.wake.notify_one();
+}
+
 void band_feed_put(BandFeed& f, Job&& job) {
     if (!f.worker.joinable()) {
         band_feed_add(f, job);
         return;
     }
-    {
-        std::lock_guard<std::mutex> l(f.lock);
-        f.jobs.push_back(std::move(job));
-    }
-    f.wake.notify_one();
+    f.batchCurves += job.info.curves.size();
+    f.batch.push_back(std::move(job));
+    if (f.batch.size() >= BAND_FEED_BATCH_SHAPES || f.batchCurves >= BAND_FEED_BATCH_CURVES) band_feed_hand_over(f);
 }
 
 bool band_feed_drain(BandFeed& f) {
+    band_feed_hand_over(f);
     // The caller's thread is free now: it bands what is left alongside the feed's thread.
     for (;;) {
         Job job;

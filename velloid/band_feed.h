@@ -10,6 +10,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "slughorn.h"
 
@@ -19,8 +20,15 @@ struct Job {
     slughorn::Atlas::ShapeInfo info;
 };
 
+// Shapes are handed over in batches: a drawing of thousands of small fills took a lock and a
+// wake-up per shape. A batch goes when it holds this many shapes or curves.
+static const size_t BAND_FEED_BATCH_SHAPES = 64;
+static const size_t BAND_FEED_BATCH_CURVES = 2048;
+
 struct BandFeed {
     slughorn::Atlas* atlas = nullptr;
+    std::vector<Job> batch;  // the walking thread's, not yet handed over
+    size_t batchCurves = 0;
     std::mutex lock;
     std::condition_variable wake;  // for the feed's thread: a shape, or closing
     std::condition_variable idle;  // for band_feed_drain: the feed's thread put its shape down
@@ -39,7 +47,8 @@ struct BandFeed {
 // Starts the feed's thread for atlas a; without a second core, or when the thread cannot start,
 // the feed bands each shape on the caller's thread.
 void band_feed_start(BandFeed& f, slughorn::Atlas& a);
-// Hands one shape over. A shape the atlas refuses is left out, as addShape leaves it out.
+// Hands one shape over (in a batch). A shape the atlas refuses is left out, as addShape leaves it
+// out.
 void band_feed_put(BandFeed& f, Job&& job);
 // Bands what is still waiting on the caller's thread too, and returns once every shape handed
 // over is in the atlas (or refused); the feed's thread stays for more. False once banding any

@@ -25,6 +25,8 @@
 #include "walk.h"
 
 static const uint32_t ATLAS_WIDTH = 8192;
+// Curves from which the atlas's share runs on a thread of its own beside the text rasters.
+static const uint64_t ATLAS_BESIDE_MIN_CURVES = 16384;
 
 void BuildScratch::clear() {
     doc = nullptr;
@@ -378,11 +380,13 @@ BuiltRef page_build(int index) {
     double tWalked = build_now_ms();
     // The atlas's share (bands, packing, instance records, line groups) needs nothing more from
     // PDFium: with a second core it runs beside the text rasters, which PDFium draws on this
-    // thread.
+    // thread, when it is worth a thread (a thread of its own slowed a page of a few thousand
+    // curves by more than its share took).
     auto built = std::make_shared<Built>();
     AtlasPart part;
     std::thread beside;
-    if (!s.textRegions.empty() && std::thread::hardware_concurrency() >= 2) {
+    bool weighty = BUDGET_CURVES - s.queue.curvesLeft >= ATLAS_BESIDE_MIN_CURVES;
+    if (weighty && !s.textRegions.empty() && std::thread::hardware_concurrency() >= 2) {
         try {
             beside = std::thread(atlas_part_run, std::ref(s), std::ref(part), std::ref(*built));
         } catch (...) {

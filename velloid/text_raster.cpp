@@ -225,9 +225,9 @@ double text_raster_scale(double full, double probe, double probe_ms, double left
 }
 
 // The work around PDFium's drawing: each cluster's pixels cleared ahead of it, and the regions'
-// pixels kept (and premultiplied) once it is drawn. With a second core a thread of its own does
-// it while PDFium draws the next cluster on the build's thread: on a page of Type 3 text it was
-// half the rasters' time.
+// pixels kept (and premultiplied) once it is drawn. With a second core and a million pixels or
+// more, a thread of its own does it while PDFium draws the next cluster on the build's thread: on
+// a page of Type 3 text it was half the rasters' time.
 struct RasterLine {
     const std::vector<TextCluster>* clusters = nullptr;
     const std::vector<TextRegion>* regions = nullptr;
@@ -311,8 +311,13 @@ void text_raster_build(BuildScratch& s) {
         double sc = std::fmin(scale, std::fmin(IMAGE_MAX_SIDE / w, IMAGE_MAX_SIDE / h));
         if (w * sc * h * sc < (double)TEXT_RASTER_PROBE_PIXELS) line.scales[k] = sc;
     }
+    double cleared = 0;  // pixels a helper would clear and keep
+    for (size_t k = 0; k < clusters.size(); k++) {
+        const TextCluster& c = clusters[k];
+        cleared += (c.x1 - c.x0) * (c.y1 - c.y0) * line.scales[k] * line.scales[k];
+    }
     std::thread helper;
-    if (std::thread::hardware_concurrency() >= 2 && clusters.size() > 1) {
+    if (std::thread::hardware_concurrency() >= 2 && clusters.size() > 1 && cleared >= TEXT_RASTER_HELPER_PIXELS) {
         try {
             helper = std::thread(raster_helper_run, &line);
         } catch (...) {

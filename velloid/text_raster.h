@@ -39,6 +39,9 @@ static const size_t TEXT_RASTER_IMAGES = 64;
 // left allows. Ordinary text takes well under a millisecond a cluster, so this changes nothing
 // for it.
 static const double TEXT_RASTER_MS = 500;
+// From this many pixels in all, a second thread clears the rasters' pixels ahead of PDFium and
+// keeps them after it; below, the thread cost more than the work it took over.
+static const double TEXT_RASTER_HELPER_PIXELS = 1 << 20;
 static const double TEXT_RASTER_PROBE_PIXELS = 1 << 20;
 static const double TEXT_RASTER_PROBE_SHRINK = 4;
 

@@ -54,6 +54,7 @@ unsigned zem_gl_texture(unsigned internal, int w, int h, unsigned format, unsign
 
 unsigned zem_gl_texture_padded(int w, int h, int tw, int th, const uint8_t* bgra, int flags) {
     if (w < 1 || h < 1 || tw < w || th < h) return 0;
+    if (tw == w && th == h) return zem_gl_texture(GL_RGBA8, w, h, GL_BGRA, GL_UNSIGNED_BYTE, bgra, flags);
     GLuint tex = texture_begin(flags);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tw, th, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, bgra);
