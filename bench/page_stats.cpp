@@ -122,7 +122,9 @@ int main(int argc, char** argv) {
         if (pdfiumOnly) {
             lib_init_pdfium();
             std::vector<char> bytes;
-            FPDF_DOCUMENT doc = read_file(path, bytes) ? FPDF_LoadMemDocument(bytes.data(), (int)bytes.size(), nullptr) : nullptr;
+            FPDF_DOCUMENT doc = read_file(path, bytes)
+                                    ? FPDF_LoadMemDocument(bytes.data(), (int)bytes.size(), nullptr)
+                                    : nullptr;
             if (!doc) {
                 printf("%s: cannot open\n", base);
                 failures++;
@@ -131,7 +133,8 @@ int main(int argc, char** argv) {
             int count = FPDF_GetPageCount(doc);
             FPDF_CloseDocument(doc);
             int first = onlyPage >= 0 ? onlyPage : 0, end = onlyPage >= 0 ? onlyPage + 1 : maxPages;
-            for (int p = first; p < count && p < end; p++) printf("%s p%d  pdfium150 %.1f ms\n", base, p, pdfium_render_ms(bytes, p));
+            for (int p = first; p < count && p < end; p++)
+                printf("%s p%d  pdfium150 %.1f ms\n", base, p, pdfium_render_ms(bytes, p));
             continue;
         }
         int count = velloid_open(path);
@@ -179,15 +182,16 @@ int main(int argc, char** argv) {
                 "%.1f ms, pack %.1f ms | load %.1f ms | pdfium150 %.1f ms | ratio %.2f | size %.0fx%.0f pt, "
                 "holds %zu KB | "
                 "stages ms: load %.2f, text %.2f, walk %.2f, paths %.2f, path read %.2f, snap %.2f, "
-                "lines %.2f, glyphs %.2f, images %.2f, raster %.2f, beside %.2f, bands %.2f, pack %.2f, insts %.2f, "
+                "lines %.2f, glyphs %.2f, images %.2f, raster %.2f, beside %.2f, bands %.2f, pack %.2f, "
+                "insts %.2f, "
                 "finish %.2f, close %.2f, copy %.2f, atlas free %.2f, dashes %.2f\n",
                 base, p, velloid_stats(), nLines, nGroups, nMerged, nCorners / 2,
                 (unsigned long long)b.curves, (unsigned long long)b.curveTexelsUsed, ch,
                 (unsigned long long)b.bandTexelsUsed, bh, b.bandMs, b.packMs, load, pdf,
                 pdf > 0 ? load / pdf : 0.0, b.width, b.height, b.bytes() >> 10, b.times.load, b.times.text,
                 b.walkMs, b.times.paths, b.times.pathRead, b.times.snap, b.times.lines, b.times.glyphs,
-                b.times.images, b.times.raster, b.times.beside, b.bandMs, b.packMs, b.instsMs, b.times.finish, b.times.close,
-                b.times.copy, b.times.atlasFree, b.times.dashes);
+                b.times.images, b.times.raster, b.times.beside, b.bandMs, b.packMs, b.instsMs, b.times.finish,
+                b.times.close, b.times.copy, b.times.atlasFree, b.times.dashes);
             fflush(stdout);
         }
         velloid_close();

@@ -67,7 +67,8 @@ void band_feed_put(BandFeed& f, Job&& job) {
     }
     f.batchCurves += job.info.curves.size();
     f.batch.push_back(std::move(job));
-    if (f.batch.size() >= BAND_FEED_BATCH_SHAPES || f.batchCurves >= BAND_FEED_BATCH_CURVES) band_feed_hand_over(f);
+    if (f.batch.size() >= BAND_FEED_BATCH_SHAPES || f.batchCurves >= BAND_FEED_BATCH_CURVES)
+        band_feed_hand_over(f);
 }
 
 bool band_feed_drain(BandFeed& f) {

@@ -20,11 +20,10 @@ struct Pending {
     uint32_t color;
 };
 
-
 struct ShapeQueue {
     std::vector<Pending> pending;
     BandFeed* feed = nullptr;  // where each shape goes for its band build
-    Curves batch;  // page space, one colour
+    Curves batch;              // page space, one colour
     uint32_t batchColor = 0;
     double batchBox[4] = {1e30, 1e30, -1e30, -1e30};
     int shapeNames = 0;

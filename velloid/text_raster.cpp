@@ -317,7 +317,8 @@ void text_raster_build(BuildScratch& s) {
         cleared += (c.x1 - c.x0) * (c.y1 - c.y0) * line.scales[k] * line.scales[k];
     }
     std::thread helper;
-    if (std::thread::hardware_concurrency() >= 2 && clusters.size() > 1 && cleared >= TEXT_RASTER_HELPER_PIXELS) {
+    if (std::thread::hardware_concurrency() >= 2 && clusters.size() > 1 &&
+        cleared >= TEXT_RASTER_HELPER_PIXELS) {
         try {
             helper = std::thread(raster_helper_run, &line);
         } catch (...) {

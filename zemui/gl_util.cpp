@@ -62,7 +62,8 @@ unsigned zem_gl_texture_padded(int w, int h, int tw, int th, const uint8_t* bgra
     if (tw > w) {  // each row's last texel, repeated
         std::vector<uint8_t> strip((size_t)(tw - w) * h * 4);
         for (int y = 0; y < h; y++)
-            for (int x = 0; x < tw - w; x++) memcpy(&strip[((size_t)y * (tw - w) + x) * 4], bgra + y * row + row - 4, 4);
+            for (int x = 0; x < tw - w; x++)
+                memcpy(&strip[((size_t)y * (tw - w) + x) * 4], bgra + y * row + row - 4, 4);
         glTexSubImage2D(GL_TEXTURE_2D, 0, w, 0, tw - w, h, GL_BGRA, GL_UNSIGNED_BYTE, strip.data());
     }
     if (th > h) {  // the last row with its padding, repeated

@@ -163,7 +163,8 @@ static unsigned image_texture(int width, int height, const uint8_t* pixels, floa
     int tw = (width + block - 1) / block * block, th = (height + block - 1) / block * block;
     uv[0] = (float)width / (float)tw;
     uv[1] = (float)height / (float)th;
-    return zem_gl_texture_padded(width, height, tw, th, pixels, ZEM_TEX_LINEAR | ZEM_TEX_MIPMAPS | ZEM_TEX_CLAMP);
+    return zem_gl_texture_padded(width, height, tw, th, pixels,
+                                 ZEM_TEX_LINEAR | ZEM_TEX_MIPMAPS | ZEM_TEX_CLAMP);
 }
 
 int pdfw_gpu_add_image(const VelloidImage* record, int width, int height, const uint8_t* pixels) {

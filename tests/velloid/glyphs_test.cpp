@@ -208,5 +208,6 @@ TEST(Glyphs, TheAtlasTakesEveryOutlineOfTheSureSize) {
     slughorn::Atlas atlas(1024);
     atlas.addShape(slughorn::Key("sure"), spanning(GLYPH_SURE_CURVES));
     EXPECT_TRUE(atlas.hasShape(slughorn::Key("sure")));
-    EXPECT_THROW(atlas.addShape(slughorn::Key("over"), spanning(GLYPH_SURE_CURVES + 200)), std::runtime_error);
+    EXPECT_THROW(atlas.addShape(slughorn::Key("over"), spanning(GLYPH_SURE_CURVES + 200)),
+                 std::runtime_error);
 }

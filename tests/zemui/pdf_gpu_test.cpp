@@ -125,16 +125,19 @@ TEST(PdfGpu, PageUploadKeepsTheLibrarysBytes) {
     EXPECT_EQ(memcmp(g_sl_img[0].m, &im.m0, sizeof g_sl_img[0].m), 0);
     // The image's texels at the top left of a texture of whole mip blocks; the padding repeats
     // its last column and row.
-    int tw = level_param(g_sl_img[0].tex, 0, GL_TEXTURE_WIDTH), th = level_param(g_sl_img[0].tex, 0, GL_TEXTURE_HEIGHT);
+    int tw = level_param(g_sl_img[0].tex, 0, GL_TEXTURE_WIDTH),
+        th = level_param(g_sl_img[0].tex, 0, GL_TEXTURE_HEIGHT);
     ASSERT_EQ(tw % ZEM_SL_IMAGE_MIP_BLOCK, 0);
     ASSERT_EQ(th % ZEM_SL_IMAGE_MIP_BLOCK, 0);
     ASSERT_TRUE(tw >= im.width && th >= im.height);
     EXPECT_FLOAT_EQ(g_sl_img[0].uv[0], (float)im.width / tw);
     EXPECT_FLOAT_EQ(g_sl_img[0].uv[1], (float)im.height / th);
-    std::vector<uint8_t> texels = texture_bytes(g_sl_img[0].tex, GL_BGRA, GL_UNSIGNED_BYTE, (size_t)tw * th * 4);
+    std::vector<uint8_t> texels =
+        texture_bytes(g_sl_img[0].tex, GL_BGRA, GL_UNSIGNED_BYTE, (size_t)tw * th * 4);
     for (int y = 0; y < th; y++)
         for (int x = 0; x < tw; x++) {
-            const uint8_t* want = im.pixels + ((size_t)std::min(y, im.height - 1) * im.width + std::min(x, im.width - 1)) * 4;
+            const uint8_t* want =
+                im.pixels + ((size_t)std::min(y, im.height - 1) * im.width + std::min(x, im.width - 1)) * 4;
             ASSERT_EQ(memcmp(&texels[((size_t)y * tw + x) * 4], want, 4), 0) << "texel " << x << ", " << y;
         }
 
