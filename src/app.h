@@ -44,6 +44,6 @@ void build_ui(void);
 void feed_input(void);
 void menu_dispatch(void);
 void sync_window_geometry(void);
-unsigned uid_root_window(void);
+Lid uid_root_window(void);
 
 #endif

@@ -34,7 +34,7 @@ int cv_h(void) { return zemui_view_height() - TITLEBAR_H - g_tab_h; }
 
 static PdfArea page_area(void) { return PdfArea{cv_x(), cv_y(), cv_w(), cv_h()}; }
 
-unsigned uid_root_window(void) { return 0x526f6f74u; }  // "Root"
+Lid uid_root_window(void) { return HUD_UID(HUD_TAG_MAIN); }
 
 void feed_input(void) {
     ui.mouse_x = zemui_mouse_x();
@@ -94,14 +94,15 @@ void build_ui(void) {
     int w = zemui_view_width(), h = zemui_view_height();
     build_resize_edges(w, h);
     Context_set_container_rect(&ui, uid_root_window(), Rect{0, 0, w, h});
-    if (Context_begin_window_ex(&ui, "Root", Rect{0, 0, w, h}, OPT_NOTITLE | OPT_NORESIZE | OPT_NOFRAME,
+    if (Context_begin_window_ex(&ui, "Root", Rect{0, 0, w, h}, OPT_NO_TITLE | OPT_NO_RESIZE | OPT_NO_FRAME,
                                 uid_root_window())) {
+        Context_draw_rect(&ui, Rect{0, 0, w, h}, Context_get_color(&ui, COLOR_WINDOW_BG), RADIUS_WINDOW);
         build_titlebar(w);
         tb_tip_clear();
         build_toolbar(w);
         if (!pv.loaded) build_home(w, h);
         tb_tip_draw(w);
-        Context_end_root_container(&ui);
+        Context_end_window(&ui);
     }
     Context_end_frame(&ui);
     hud_collect();
