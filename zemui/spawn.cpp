@@ -157,14 +157,16 @@ int zemui_spawn_wait_argv(const char* const argv[], const char* done_path) {
         delete a;
         return -1;
     }
+    // Looked up here rather than on the worker: $PATH is read on the caller's thread only. A
+    // program that is not found still gets its done file, with -1.
+    char path[1024];
+    std::string program = resolve_program(a->argv[0], path, sizeof path) == 0 ? path : "";
     std::string done = done_path;
     try {
-        std::thread([a, done] {
-            char path[1024];
+        std::thread([a, program, done] {
             pid_t pid = 0;
             long code = -1;
-            if (resolve_program(a->argv[0], path, sizeof path) == 0 &&
-                spawn_child(path, a->argv.data(), -1, 0, &pid) == 0) {
+            if (!program.empty() && spawn_child(program.c_str(), a->argv.data(), -1, 0, &pid) == 0) {
                 code = wait_child(pid);
                 // It ran; only its end could not be read. -1 stays reserved for "never started".
                 if (code < 0) code = 1;
