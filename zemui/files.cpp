@@ -79,9 +79,10 @@ static void sync_parent(const char* path) {
 
 // The bytes go to a temporary file beside the target that is then renamed over it (or, without
 // `replace`, linked in only when the name is free), so a failed or interrupted write never leaves a
-// truncated file behind and a reader never sees half a file. 0 written, 1 the target existed and
+// truncated file behind and a reader never sees half a file. `mode` 0 keeps a replaced file's
+// permissions; another mode is the file's exact permissions. 0 written, 1 the target existed and
 // `replace` was 0 (left alone), -1 failure (nothing changed).
-static int write_via_temp(const char* path, const void* data, size_t size, int replace) {
+static int write_via_temp(const char* path, const void* data, size_t size, int replace, mode_t mode) {
     if (!path || !*path || (!data && size)) return -1;
     char target[PATH_MAX];
     struct stat st;
@@ -105,12 +106,22 @@ static int write_via_temp(const char* path, const void* data, size_t size, int r
     for (int tries = 0; fd < 0 && tries < 16; tries++) {
         snprintf(tmp, sizeof tmp, "%.*s.vemora-%d-%u.part", dir_len, target, (int)getpid(),
                  counter.fetch_add(1));
-        fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // A private file is created private: no moment in which others could open it.
+        fd = open(tmp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode ? mode : 0666);
         if (fd < 0 && errno != EEXIST) return -1;
     }
     if (fd < 0) return -1;
-    // A replaced file keeps its permissions; a new one gets the usual ones (0666 less the umask).
-    if (had && replace) fchmod(fd, st.st_mode & 07777);
+    // The asked-for permissions exactly (the umask may have taken bits away); otherwise a
+    // replaced file keeps its own and a new one gets the usual ones (0666 less the umask).
+    if (mode) {
+        if (fchmod(fd, mode) != 0) {
+            close(fd);
+            unlink(tmp);
+            return -1;
+        }
+    } else if (had && replace) {
+        fchmod(fd, st.st_mode & 07777);
+    }
     int ok = write_all(fd, data, size) == 0 && fsync(fd) == 0;
     ok = close(fd) == 0 && ok;
     int result = -1;
@@ -155,11 +166,15 @@ int zemui_remove_stale_temporaries(const char* dir) {
 }
 
 int zemui_write_file(const char* path, const void* data, size_t size) {
-    return write_via_temp(path, data, size, 1) == 0 ? 0 : -1;
+    return write_via_temp(path, data, size, 1, 0) == 0 ? 0 : -1;
+}
+
+int zemui_write_file_private(const char* path, const void* data, size_t size) {
+    return write_via_temp(path, data, size, 1, 0600) == 0 ? 0 : -1;
 }
 
 int zem_write_new_file(const char* path, const void* data, size_t size) {
-    return write_via_temp(path, data, size, 0);
+    return write_via_temp(path, data, size, 0, 0);
 }
 
 // [SECTION] Folders ------------------------------------------------------------------------------
@@ -252,4 +267,9 @@ int zemui_file_size(const char* path) {
 int zemui_rename(const char* from, const char* to) {
     if (!from || !*from || !to || !*to) return -1;
     return rename(from, to) == 0 ? 0 : -1;
+}
+
+int zemui_remove_file(const char* path) {
+    if (!path || !*path) return -1;
+    return unlink(path) == 0 || errno == ENOENT ? 0 : -1;
 }

@@ -30,6 +30,7 @@
 //   [SECTION] Automation
 //   [SECTION] Data directory and program paths
 //   [SECTION] Files and folders
+//   [SECTION] Child processes
 //   [SECTION] File dialogs
 //   [SECTION] Clipboard
 #pragma once
@@ -281,6 +282,33 @@ int zemui_file_mtime(const char* path);
 int zemui_file_size(const char* path);
 // Moves `from` to `to`, replacing a file there (same file system only); 0 or -1.
 int zemui_rename(const char* from, const char* to);
+// As zemui_write_file, but the file is readable and writable by its owner alone (0600) from its
+// first byte on, whatever it was before: for secrets handed to a child program.
+int zemui_write_file_private(const char* path, const void* data, size_t size);
+// Deletes a file (not a folder); 0 when it is gone afterwards, a missing one included, else -1.
+int zemui_remove_file(const char* path);
+
+// [SECTION] Child processes ---------------------------------------------------------------------
+
+// Programs started from an argument list, never through a shell, so no path or value is parsed
+// as a command. argv ends with a null; argv[0] is a path, or a bare name taken from the absolute
+// $PATH entries. A child gets the program's environment and current folder, the null device as
+// its standard input, output and error, and none of the program's other open files. Results come
+// back through files, never through pipes.
+enum { ZEMUI_SPAWN_ARGS_MAX = 4096 };  // bytes of all arguments with their terminators
+
+// Starts the program in a session of its own and does not wait for it (a thread collects its end
+// so it never lingers as a zombie). 1 started; 0 for an empty list, arguments over
+// ZEMUI_SPAWN_ARGS_MAX bytes or a program that cannot be started.
+int zemui_spawn_detached(const char* const argv[]);
+// Runs the program under a worker thread of its own, without a time limit, and after it has
+// ended writes its exit code to done_path as "%ld\n": 0..255, 128 + the signal number when a
+// signal ended it, 1 when its end could not be read, -1 when it could not be started. The file
+// appears whole (temporary + rename): poll for it. 0 started; -1 for an empty list or path,
+// arguments over ZEMUI_SPAWN_ARGS_MAX bytes or no thread.
+int zemui_spawn_wait_argv(const char* const argv[], const char* done_path);
+// The program's process id.
+int zemui_pid(void);
 
 // [SECTION] File dialogs ------------------------------------------------------------------------
 
