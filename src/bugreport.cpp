@@ -9,6 +9,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "app.h"
@@ -280,6 +282,12 @@ void bug_tick(void) {
     if (g_bug_retry_done) return;
     if (g_bug_retry_arm_us == 0) {
         g_bug_retry_arm_us = now;
+        // An idle window draws no frames: a kept report asks for one when its retry is due.
+        if (!bug_dir().empty() && disk_file_size(bug_file("pending.json")) > 0)
+            std::thread([] {
+                std::this_thread::sleep_for(std::chrono::microseconds(BUG_RETRY_DELAY_US + 100000));
+                zemui_invalidate();
+            }).detach();
         return;
     }
     // Not at start-up: the window comes up first, and the report goes while nobody waits on it.
