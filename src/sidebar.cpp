@@ -213,20 +213,10 @@ static void mark(const char* kind, const std::string& label, int x, int y, int w
 }
 
 static int text(const std::string& s, int x, int y, int size, int weight, int rgb) {
-    pal_font(size, weight);
-    zemui_set_fill(rgb);
-    zemui_draw_atlas_text(s.c_str(), x, y);
-    int w = pal_tw(s.c_str());
-    pal_font_reset();
-    return w;
+    return pal_text(s.c_str(), x, y, size, weight, rgb);
 }
 
-static int text_w(const std::string& s, int size, int weight) {
-    pal_font(size, weight);
-    int w = pal_tw(s.c_str());
-    pal_font_reset();
-    return w;
-}
+static int text_w(const std::string& s, int size, int weight) { return pal_text_w(s.c_str(), size, weight); }
 
 static void draw_copy_icon(int x, int y, int rgb) {
     zemui_set_stroke(rgb);

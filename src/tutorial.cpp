@@ -298,29 +298,20 @@ void tut_keys(void) {
         tut_start();
 }
 
+// One text in its own font; its width.
+static int tut_text(const std::string& s, int x, int y, int size, int weight, int rgb) {
+    return pal_text(s.c_str(), x, y, size, weight, rgb);
+}
+
 // [SECTION] Layout --------------------------------------------------------------------------------
-
-static int line_h(int size, int weight) {
-    pal_font(size, weight);
-    int h = pal_th();
-    pal_font_reset();
-    return h;
-}
-
-static int text_w(const std::string& s, int size, int weight) {
-    pal_font(size, weight);
-    int w = pal_tw(s.c_str());
-    pal_font_reset();
-    return w;
-}
 
 void tut_layout(int w, int h) {
     int sheet = g_tut_step == TUT_SHEET;
     int cw = sheet ? 640 : 500;
     if (cw > w - 32) cw = w - 32;
-    int lh = line_h(13, PAL_REGULAR);
+    int lh = pal_line_h(13, PAL_REGULAR);
     g_tbn_h = lh + 14;
-    int ch = line_h(11, PAL_BOLD) + line_h(15, PAL_BOLD) +
+    int ch = pal_line_h(11, PAL_BOLD) + pal_line_h(15, PAL_BOLD) +
              (sheet ? 316 : (int)g_tut_lines.size() * (lh + 4) + 56) +
              (tut_hint(g_tut_step).empty() ? 0 : 26) + g_tbn_h + 16;
     int x = (w - cw) / 2, y;
@@ -345,7 +336,7 @@ void tut_layout(int w, int h) {
     int by = y + ch - 16 - g_tbn_h;
     for (int b = 0; b < 3; b++) {
         std::string label = tut_btn_label(g_tut_step, b);
-        g_tbn_w[b] = label.empty() ? 0 : text_w(label, 13, PAL_BOLD) + 28;
+        g_tbn_w[b] = label.empty() ? 0 : pal_text_w(label.c_str(), 13, PAL_BOLD) + 28;
         g_tbn_y[b] = by;
     }
     g_tbn_x[0] = x + cw - 16 - g_tbn_w[0];
@@ -446,15 +437,6 @@ static void tut_highlight(void) {
     if (g_tut_step == 6 || g_tut_step == TUT_SHEET) tut_ring_copy();
 }
 
-static int text_at(const std::string& s, int x, int y, int size, int weight, int rgb) {
-    pal_font(size, weight);
-    zemui_set_fill(rgb);
-    zemui_draw_atlas_text(s.c_str(), x, y);
-    int w = pal_tw(s.c_str());
-    pal_font_reset();
-    return w;
-}
-
 static void tut_button(int b) {
     std::string label = tut_btn_label(g_tut_step, b);
     if (label.empty()) return;
@@ -466,9 +448,9 @@ static void tut_button(int b) {
     } else {
         pal_box(x, y, w, h, 8, hover ? pal(17) : pal(15), pal(18));
     }
-    int tw = text_w(label, 13, PAL_BOLD);
-    text_at(label, x + (w - tw) / 2, y + (h - line_h(13, PAL_BOLD)) / 2, 13, PAL_BOLD,
-            b == 0 ? 0xFFFFFF : pal(0));
+    int tw = pal_text_w(label.c_str(), 13, PAL_BOLD);
+    tut_text(label, x + (w - tw) / 2, y + (h - pal_line_h(13, PAL_BOLD)) / 2, 13, PAL_BOLD,
+             b == 0 ? 0xFFFFFF : pal(0));
     if (hud_inspecting()) hud_mark("tour button", label.c_str(), x, y, w, h, HUD_UID(HUD_TAG_MAIN));
 }
 
@@ -485,7 +467,7 @@ static void tut_draw_sheet(int x, int y, int w) {
                 continue;
             }
             pal_kbd(key.c_str(), cx, cy);
-            text_at(desc, cx + 112, cy + 2, 13, PAL_REGULAR, pal(19));
+            tut_text(desc, cx + 112, cy + 2, 13, PAL_REGULAR, pal(19));
         }
 }
 
@@ -505,34 +487,34 @@ void tut_draw(int w, int h) {
     pal_float_panel(x, y, cw, g_tc_h, 14);
     int dark = g_core.dark;
     int accent = dark ? 0x7DB2FF : 0x1D4FC4;
-    text_at(tut_kicker(g_tut_step), x + 18, y + 18, 11, PAL_BOLD, accent);
+    tut_text(tut_kicker(g_tut_step), x + 18, y + 18, 11, PAL_BOLD, accent);
     for (int i = 0; i <= TUT_SHEET; i++) {
         zemui_set_fill(i <= g_tut_step ? pal(21) : pal(18));
         zemui_fill_rounded_rect(x + cw - 190 + 16 * i, y + 22, 12, 4, 2);
     }
-    int ty = y + 18 + line_h(11, PAL_BOLD) + 6;
-    int tw = text_at(tut_title(g_tut_step), x + 18, ty, 15, PAL_BOLD, pal(0));
+    int ty = y + 18 + pal_line_h(11, PAL_BOLD) + 6;
+    int tw = tut_text(tut_title(g_tut_step), x + 18, ty, 15, PAL_BOLD, pal(0));
     if (g_tut_ok) {
         int green = dark ? 0x3CCB7F : 0x1E9E5A;
-        int cx = x + 18 + tw + 12, cy = ty + line_h(15, PAL_BOLD) / 2;
+        int cx = x + 18 + tw + 12, cy = ty + pal_line_h(15, PAL_BOLD) / 2;
         zemui_set_stroke(green);
         zemui_set_line_width(2);
         zemui_draw_line(cx, cy, cx + 4, cy + 4);
         zemui_draw_line(cx + 4, cy + 4, cx + 11, cy - 4);
-        text_at("Nice!", cx + 17, ty + 2, 13, PAL_BOLD, green);
+        tut_text("Nice!", cx + 17, ty + 2, 13, PAL_BOLD, green);
     }
-    int by = ty + line_h(15, PAL_BOLD) + 14;
-    int lh = line_h(13, PAL_REGULAR);
+    int by = ty + pal_line_h(15, PAL_BOLD) + 14;
+    int lh = pal_line_h(13, PAL_REGULAR);
     if (g_tut_step == TUT_SHEET) {
         tut_draw_sheet(x, by, cw);
     } else {
         for (size_t i = 0; i < g_tut_lines.size(); i++)
-            text_at(g_tut_lines[i], x + 18, by + (int)i * (lh + 4), 13, PAL_REGULAR, pal(19));
+            tut_text(g_tut_lines[i], x + 18, by + (int)i * (lh + 4), 13, PAL_REGULAR, pal(19));
     }
     std::string hint = tut_hint(g_tut_step);
     if (!hint.empty()) {
         int hy = g_tbn_y[0] - 16 - 24;
-        int lw = text_at("SHORTCUT", x + 18, hy + 4, 11, PAL_BOLD, pal(20));
+        int lw = tut_text("SHORTCUT", x + 18, hy + 4, 11, PAL_BOLD, pal(20));
         pal_kbd(hint.c_str(), x + 18 + lw + 10, hy);
     }
     int tool = tut_step_tool(g_tut_step);
