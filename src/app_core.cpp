@@ -3,6 +3,8 @@
 // without the program's entry.
 #include "app.h"
 
+#include "zemui.h"
+
 App g_core;
 Context ui;
 
@@ -17,3 +19,16 @@ void App_init(App* a) {
 
 void App_toggle_dark(App* a) { a->dark = a->dark ? 0 : 1; }
 int dark_int(void) { return g_core.dark == 1 ? 1 : 0; }
+
+void App_hide_input(int parts) {
+    zemui_input_hide(parts);
+    if (parts & ZEMUI_HIDE_POINTER) {
+        ui.mouse_x = ui.mouse_y = -10000;
+        ui.mouse_down = ui.mouse_pressed = 0;
+        ui.scroll_x = ui.scroll_y = ui.scroll_px_y = 0;
+    }
+    if (parts & ZEMUI_HIDE_KEYS) {
+        ui.key_pressed = 0;
+        ui.input_text.clear();
+    }
+}

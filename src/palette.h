@@ -17,6 +17,9 @@
 #ifndef VEMORA_PALETTE_H
 #define VEMORA_PALETTE_H
 
+#include <string>
+#include <vector>
+
 enum { PAL_REGULAR = 0, PAL_BOLD = 1, PAL_SEMIBOLD = 2 };
 enum { PAL_FADE_SLOTS = 8 };
 
@@ -45,6 +48,10 @@ void pal_font(int size, int weight);
 void pal_font_reset(void);
 int pal_tw(const char* text);  // width in the current font
 int pal_th(void);              // line height of the current font
+// The text filled into lines of at most `width` in the current font: words (runs between spaces)
+// kept whole where they fit, a word wider than a line broken between UTF-8 characters, "\n" a
+// line break of its own (an empty line where two follow each other). An empty text gives no line.
+std::vector<std::string> pal_wrap(const std::string& text, int width);
 
 // ---- painters ------------------------------------------------------------------------------------
 
