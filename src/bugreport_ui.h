@@ -29,7 +29,7 @@
 #include <string>
 
 enum { BF_TITLE_MAX = 120, BF_BODY_MAX = 4000, BF_CONTACT_MAX = 200 };
-enum { BF_CATS = 5 };
+const int BF_CATS = 5;
 // Focus: the title, the description, the e-mail field (2 and above; the caret shows only at 2).
 const int BF_TITLE = 0, BF_BODY = 1, BF_CONTACT = 2, BF_CHECK = 3;
 const int BF_BTN_W = 123, BF_BTN_H = 30;  // the title-bar button
