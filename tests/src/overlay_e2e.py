@@ -6,7 +6,10 @@ this machine, the form shows the sent state and closes; then the real updater be
 acknowledges an "updated" state in the program's data folder. What is on screen is read back from
 screenshots (PPM pixels).
 
-usage: overlay_e2e.py VEMORA [SHOT_DIR]   (SHOT_DIR keeps the screenshots)"""
+Over a drawing (the sample, written by WRITE_SAMPLE), the open form keeps typed keys and clicks
+from the measuring tools beneath it.
+
+usage: overlay_e2e.py VEMORA WRITE_SAMPLE [SHOT_DIR]   (SHOT_DIR keeps the screenshots)"""
 import http.server
 import json
 import os
@@ -23,8 +26,8 @@ W, H = 1280, 800
 ACCENT = (61, 139, 255)      # the dark theme's accent
 SUCCESS = (0x3C, 0xCB, 0x7F)  # the dark theme's success colour
 
-vemora = sys.argv[1]
-shot_dir = sys.argv[2] if len(sys.argv) > 2 else ""
+vemora, write_sample = sys.argv[1], sys.argv[2]
+shot_dir = sys.argv[3] if len(sys.argv) > 3 else ""
 failures = []
 received = []
 
@@ -85,6 +88,27 @@ class Shot:
 def brightness(p):
     return sum(p)
 
+
+# The open form over a drawing: tool keys typed and a click on the tool dock reach only the form.
+d = Session(vemora, "", width=W, height=H, prefix="overlay_e2e_doc_")
+try:
+    d.pdf = os.path.join(d.work, "sample.pdf")
+    subprocess.run([write_sample, d.pdf], check=True, stdout=subprocess.DEVNULL)
+    d.env["VEMORA_BUGFORM"] = "1"
+    check(d.start(), "the drawing opened")
+    tool = d.dump().get("tool")
+    d.type("lrc")
+    d.click(W // 2 + 60, H - 40)
+    time.sleep(0.5)
+    check(d.dump().get("tool") == tool, "keys and clicks under the form reach no tool")
+    d.key("Escape")
+    d.move(W // 2, H // 2)
+    d.type("l")
+    check(d.wait(lambda x: x.get("tool") != tool, seconds=10).get("tool") != tool, "closed, the keys work again")
+except Exception as e:  # a step that could not run is a failure, not a pass
+    failures.append("exception: %s" % e)
+finally:
+    d.close()
 
 server = http.server.HTTPServer(("127.0.0.1", 0), Report)
 threading.Thread(target=server.serve_forever, daemon=True).start()
