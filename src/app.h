@@ -38,6 +38,12 @@ int cv_y(void);
 int cv_w(void);
 int cv_h(void);
 
+// Hides this frame's pointer (ZEMUI_HIDE_POINTER) and keyboard (ZEMUI_HIDE_KEYS) from everything
+// that reads input after the caller: the shared input record `ui` and the platform's getters.
+// The overlays that own the input for a frame (the bug form, the update chip) call it once they
+// have read what they need.
+void App_hide_input(int parts);
+
 void on_draw(void);
 void on_terminate(void);
 void build_ui(void);

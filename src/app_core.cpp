@@ -25,3 +25,16 @@ int cv_x(void) { return SIDEBAR_W; }
 int cv_y(void) { return TITLEBAR_H + g_tab_h; }
 int cv_w(void) { return zemui_view_width() - 2 * SIDEBAR_W; }
 int cv_h(void) { return zemui_view_height() - TITLEBAR_H - g_tab_h; }
+
+void App_hide_input(int parts) {
+    zemui_input_hide(parts);
+    if (parts & ZEMUI_HIDE_POINTER) {
+        ui.mouse_x = ui.mouse_y = -10000;
+        ui.mouse_down = ui.mouse_pressed = 0;
+        ui.scroll_x = ui.scroll_y = ui.scroll_px_y = 0;
+    }
+    if (parts & ZEMUI_HIDE_KEYS) {
+        ui.key_pressed = 0;
+        ui.input_text.clear();
+    }
+}

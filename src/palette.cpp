@@ -75,6 +75,67 @@ int pal_line_h(int size, int weight) {
 
 static int pal_has(const char* text) { return text && text[0]; }
 
+// One paragraph (no "\n") into lines; an empty paragraph is one empty line.
+static void pal_wrap_par(const std::string& par, int width, std::vector<std::string>* out) {
+    std::string line;
+    int lw = 0, space = pal_tw(" ");
+    size_t i = 0, n = par.size(), first = out->size();
+    while (i < n) {
+        if (par[i] == ' ') {
+            i++;
+            continue;
+        }
+        size_t e = par.find(' ', i);
+        if (e == std::string::npos) e = n;
+        std::string word = par.substr(i, e - i);
+        i = e;
+        int ww = pal_tw(word.c_str());
+        if (!line.empty() && lw + space + ww <= width) {
+            line += ' ';
+            line += word;
+            lw += space + ww;
+            continue;
+        }
+        if (!line.empty()) out->push_back(line);
+        line.clear();
+        lw = 0;
+        if (ww <= width) {
+            line = word, lw = ww;
+            continue;
+        }
+        // Wider than a line: broken between characters, the last piece left open for what follows.
+        for (size_t k = 0; k < word.size();) {
+            size_t next = k + 1;
+            while (next < word.size() && ((unsigned char)word[next] & 0xC0) == 0x80) next++;
+            std::string ch = word.substr(k, next - k);
+            int cw = pal_tw(ch.c_str());
+            if (!line.empty() && lw + cw > width) {
+                out->push_back(line);
+                line.clear();
+                lw = 0;
+            }
+            line += ch;
+            lw += cw;
+            k = next;
+        }
+    }
+    if (!line.empty() || out->size() == first) out->push_back(line);
+}
+
+std::vector<std::string> pal_wrap(const std::string& text, int width) {
+    std::vector<std::string> out;
+    if (text.empty()) return out;
+    size_t start = 0;
+    for (;;) {
+        size_t nl = text.find('\n', start);
+        pal_wrap_par(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start), width,
+                     &out);
+        if (nl == std::string::npos) break;
+        start = nl + 1;
+    }
+    return out;
+}
+
 // Painters switch fonts with these rather than pal_font: they put back the exact font that was
 // active when they were called, so a caller that chose its own font with pal_font keeps it.
 struct PalFont {

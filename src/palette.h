@@ -17,6 +17,9 @@
 #ifndef VEMORA_PALETTE_H
 #define VEMORA_PALETTE_H
 
+#include <string>
+#include <vector>
+
 enum { PAL_REGULAR = 0, PAL_BOLD = 1, PAL_SEMIBOLD = 2 };
 enum { PAL_FADE_SLOTS = 8 };
 
@@ -50,6 +53,11 @@ int pal_th(void);              // line height of the current font
 int pal_text(const char* text, int x, int y, int size, int weight, int rgb);
 int pal_text_w(const char* text, int size, int weight);
 int pal_line_h(int size, int weight);
+
+// The text filled into lines of at most `width` in the current font: words (runs between spaces)
+// kept whole where they fit, a word wider than a line broken between UTF-8 characters, "\n" a
+// line break of its own (an empty line where two follow each other). An empty text gives no line.
+std::vector<std::string> pal_wrap(const std::string& text, int width);
 
 // ---- painters ------------------------------------------------------------------------------------
 

@@ -375,8 +375,7 @@ void tut_input(int w, int h) {
     int pressed = ui.mouse_pressed & ZEMUI_BTN_LEFT;
     // Nothing under the card reacts: the toolkit sees the mouse far away and no button.
     g_tut_block = 1;
-    ui.mouse_x = ui.mouse_y = -10000;
-    ui.mouse_down = ui.mouse_pressed = 0;
+    App_hide_input(ZEMUI_HIDE_POINTER);
     g_tbn_hover = tut_btn_at(mx, my);
     zemui_set_cursor(g_tbn_hover >= 0 ? 16 : 0);
     if (pressed && g_tbn_hover >= 0) tut_act(g_tbn_hover);

@@ -290,6 +290,7 @@ int zem_input_drop_file(ZemInput* in, const char* path, char* dst, int cap) {
 // [SECTION] Frame end ---------------------------------------------------------------------------
 
 int zem_input_clear(ZemInput* in) {
+    in->pointer_hidden = 0;
     in->mouse_pressed = 0;
     in->scroll_dx = in->scroll_dy = 0;
     in->key_pressed = 0;
@@ -312,16 +313,23 @@ int zem_input_take(int* edge) {
 
 // [SECTION] Public getters ----------------------------------------------------------------------
 
-int zemui_mouse_x(void) { return zem_logical_from_px(g_input.mouse_x); }
-int zemui_mouse_y(void) { return zem_logical_from_px(g_input.mouse_y); }
-int zemui_mouse_down(void) { return g_input.mouse_down; }
-unsigned zemui_mouse_pressed(void) { return g_input.mouse_pressed; }
-int zemui_mouse_press_x(void) { return zem_logical_from_px(g_input.press_x); }
-int zemui_mouse_press_y(void) { return zem_logical_from_px(g_input.press_y); }
+// Where a hidden pointer reads: outside any window, so no hit test matches it.
+static const int HIDDEN_AT = -10000;
+
+int zemui_mouse_x(void) { return g_input.pointer_hidden ? HIDDEN_AT : zem_logical_from_px(g_input.mouse_x); }
+int zemui_mouse_y(void) { return g_input.pointer_hidden ? HIDDEN_AT : zem_logical_from_px(g_input.mouse_y); }
+int zemui_mouse_down(void) { return g_input.pointer_hidden ? 0 : g_input.mouse_down; }
+unsigned zemui_mouse_pressed(void) { return g_input.pointer_hidden ? 0 : g_input.mouse_pressed; }
+int zemui_mouse_press_x(void) {
+    return g_input.pointer_hidden ? HIDDEN_AT : zem_logical_from_px(g_input.press_x);
+}
+int zemui_mouse_press_y(void) {
+    return g_input.pointer_hidden ? HIDDEN_AT : zem_logical_from_px(g_input.press_y);
+}
 int zemui_mouse_click_count(void) { return g_input.click_count; }
 int64_t zemui_last_mouse_event_us(void) { return g_input.last_mouse_event_us; }
-int zemui_scroll_dx(void) { return g_input.scroll_dx; }
-int zemui_scroll_dy(void) { return g_input.scroll_dy; }
+int zemui_scroll_dx(void) { return g_input.pointer_hidden ? 0 : g_input.scroll_dx; }
+int zemui_scroll_dy(void) { return g_input.pointer_hidden ? 0 : g_input.scroll_dy; }
 int zemui_scroll_px_y(void) { return 0; }
 int zemui_magnify_milli(void) { return 0; }
 int zemui_smart_magnify(void) { return 0; }
@@ -370,3 +378,19 @@ int zemui_iprof_edge(void) { return 0; }
 void zemui_input_clear(void) {
     if (zem_input_clear(&g_input) & ZEM_FX_REDRAW) zemui_invalidate();
 }
+
+void zem_input_hide(ZemInput* in, int parts) {
+    if (parts & ZEMUI_HIDE_POINTER) in->pointer_hidden = 1;
+    if (!(parts & ZEMUI_HIDE_KEYS)) return;
+    // Keys are edges of this frame only: taking them is clearing them. Held modifiers stay.
+    in->key_pressed = 0;
+    in->text_len = 0;
+    in->text[0] = 0;
+    in->rich_fired = 0;
+    int* edges[] = {&in->cmd_k,     &in->cmd_p,  &in->cmd_shift_p, &in->cmd_f,     &in->cmd_s,
+                    &in->cmd_w,     &in->cmd_n,  &in->cmd_g,       &in->cmd_comma, &in->cmd_backslash,
+                    &in->cmd_digit, &in->cmd_zy, &in->cmd_return,  &in->task,      &in->cmd_clip};
+    for (int* e : edges) *e = 0;
+}
+
+void zemui_input_hide(int parts) { zem_input_hide(&g_input, parts); }

@@ -46,7 +46,8 @@ struct ZemInput {
     int hud_visible;
     int palette_active, palette_nav;
     int ui_zoom_pct;
-    int drop_taken;  // the current drop already gave its PDF
+    int drop_taken;      // the current drop already gave its PDF
+    int pointer_hidden;  // zemui_input_hide: an overlay owns the pointer until the frame ends
 };
 
 extern ZemInput g_input;
@@ -65,5 +66,7 @@ int zem_input_drop_begin(ZemInput* in);
 // Copies path into dst (cap bytes, truncated) when it is the drop's first ".pdf" file.
 int zem_input_drop_file(ZemInput* in, const char* path, char* dst, int cap);
 int zem_input_clear(ZemInput* in);
+// zemui_input_hide on a record.
+void zem_input_hide(ZemInput* in, int parts);
 void zem_input_fire_rich(ZemInput* in, int code, int mods, int ch);
 int zem_input_take(int* edge);

@@ -43,7 +43,8 @@ int zem_find_program(const char* name, char* out, size_t cap) {
 
 // Starts `path` with argv and the program's environment. Standard input and error are the null
 // device; standard output is `out_fd`, or the null device when it is -1. 0 and *pid, or -1.
-static int spawn_child(const char* path, const char* const argv[], int out_fd, int new_session, pid_t* pid) {
+static int spawn_child(const char* path, const char* const argv[], int out_fd, int new_session, pid_t* pid,
+                       char* const* env = environ) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
@@ -59,7 +60,7 @@ static int spawn_child(const char* path, const char* const argv[], int out_fd, i
     // A session of its own: the child outlives us and no signal sent to our terminal's group
     // reaches it.
     if (new_session) posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-    int err = posix_spawn(pid, path, &fa, &attr, (char* const*)argv, environ);
+    int err = posix_spawn(pid, path, &fa, &attr, (char* const*)argv, env);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&fa);
     return err == 0 ? 0 : -1;
@@ -136,18 +137,40 @@ static int resolve_program(const char* name, char* out, size_t cap) {
     return zem_find_program(name, out, cap);
 }
 
-int zemui_spawn_detached(const char* const argv[]) {
+// The program's environment with name=value in place of any value of its own (the child gets the
+// variable once, whatever order its reader searches in).
+static std::vector<std::string> env_with(const char* name, const char* value) {
+    std::vector<std::string> out;
+    size_t n = strlen(name);
+    for (char** e = environ; e && *e; e++)
+        if (strncmp(*e, name, n) != 0 || (*e)[n] != '=') out.emplace_back(*e);
+    out.push_back(std::string(name) + "=" + (value ? value : ""));
+    return out;
+}
+
+static int spawn_detached(const char* const argv[], char* const* env) {
     SpawnArgs a;
     char path[1024];
     pid_t pid = 0;
     if (copy_args(argv, &a) != 0 || resolve_program(a.argv[0], path, sizeof path) != 0 ||
-        spawn_child(path, a.argv.data(), -1, 1, &pid) != 0)
+        spawn_child(path, a.argv.data(), -1, 1, &pid, env) != 0)
         return 0;
     // Nobody asks for its end, but someone must collect it or it stays a zombie until we exit.
     try {
         std::thread([pid] { wait_child(pid); }).detach();
     } catch (const std::system_error&) {}
     return 1;
+}
+
+int zemui_spawn_detached(const char* const argv[]) { return spawn_detached(argv, environ); }
+
+int zemui_spawn_detached_env(const char* const argv[], const char* name, const char* value) {
+    if (!name || !name[0] || strchr(name, '=')) return 0;
+    std::vector<std::string> vars = env_with(name, value);
+    std::vector<char*> env;
+    for (std::string& v : vars) env.push_back(v.data());
+    env.push_back(nullptr);
+    return spawn_detached(argv, env.data());
 }
 
 int zemui_spawn_wait_argv(const char* const argv[], const char* done_path) {

@@ -63,7 +63,7 @@ const char* zemui_app_data_dir(void) {
     return d ? d : "";
 }
 int64_t zemui_now_us(void) { return 0; }
-void zemui_window_close(void) {}
+void zemui_window_close(void) { g_fake.windowCloses++; }
 void zemui_request_screenshot(void) {}
 int zemui_mouse_x(void) { return g_fake.mx; }
 int zemui_mouse_y(void) { return g_fake.my; }
@@ -116,4 +116,5 @@ const char* zemui_save_panel_take(void) {
 unsigned zemui_mouse_pressed(void) { return 0; }
 int zemui_mouse_click_count(void) { return 0; }
 void zemui_set_cursor(int) {}
+void zemui_input_hide(int parts) { g_fake.hidden |= parts; }
 }

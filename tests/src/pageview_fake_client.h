@@ -27,6 +27,8 @@ struct FakeClient {
     std::string savePath;                  // what the save panel answers ("" = cancelled)
     int saveOpen = 0;                      // the save panel is showing
     int clipEdge = 0, findEdge = 0;        // Ctrl+V/C/X/A and Ctrl+F edges, taken once
+    int hidden = 0;                        // ZEMUI_HIDE_* parts hidden by an overlay
+    int windowCloses = 0;                  // zemui_window_close calls
 };
 
 extern FakeClient g_fake;

@@ -2,6 +2,9 @@
 // out with, the fonts they leave behind, and the hover fades on a simulated clock.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "app.h"
 #include "paint_recorder.h"
 #include "palette.h"
@@ -177,6 +180,22 @@ long long fade_time(int slot, int hovered, int level, long long& t, int period) 
     long long start = t;
     for (int i = 0; i < 1000 && pal_hover_fade_at(slot, hovered, t) != level; i++) t += period;
     return t - start;
+}
+
+// The stand-in's 13-point regular face is 6.5 points a character: 40 points hold 6 characters.
+TEST_F(Painters, WrapFillsLinesAndKeepsBreaks) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"ab cd ef", {"ab cd", "ef"}},
+        {"  ab   cd  ", {"ab cd"}},
+        {"abcdefghij", {"abcdef", "ghij"}},    // too wide: broken between characters
+        {"ab\n\ncd\n", {"ab", "", "cd", ""}},  // a trailing break opens an empty line
+        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", {"\xC3\xA9\xC3\xA9\xC3\xA9", "\xC3\xA9"}},  // whole characters
+    };
+    for (const Case& c : cases) EXPECT_EQ(pal_wrap(c.text, 40), c.lines) << c.text;
 }
 
 TEST(HoverFade, PauseMovesOneStep) {

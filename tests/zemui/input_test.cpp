@@ -157,6 +157,36 @@ TEST(Input, EdgeReadsOnceAndTaskEdgeDoubles) {
     EXPECT_EQ(zemui_cmd_k_edge(), 1);
 }
 
+// An overlay that owns the frame hides it from later readers; the next frame is whole again.
+TEST(Input, HiddenUntilTheFrameEnds) {
+    zem_input_init(&g_input);
+    zem_input_mouse_move(&g_input, 300, 200, 1000);
+    zem_input_button_down(&g_input, ZEMUI_BTN_LEFT, 300, 200, 1000, 500);
+    zem_input_wheel(&g_input, 120, 3, 0);
+    zem_input_char(&g_input, 'a', 0);
+    zem_input_key_down(&g_input, SDLK_BACKSPACE, 0);
+    zem_input_key_down(&g_input, 'v', C);
+    zem_input_key_down(&g_input, 'z', C);
+    int x = zemui_mouse_x();
+    zemui_input_hide(ZEMUI_HIDE_POINTER);
+    EXPECT_EQ(zemui_mouse_x(), -10000);
+    EXPECT_EQ(zemui_mouse_y(), -10000);
+    EXPECT_EQ(zemui_mouse_down(), 0);
+    EXPECT_EQ(zemui_mouse_pressed(), 0u);
+    EXPECT_EQ(zemui_mouse_press_x(), -10000);
+    EXPECT_EQ(zemui_scroll_dy(), 0);
+    EXPECT_STREQ(zemui_input_text(), "a") << "the keyboard is still there";
+    zemui_input_hide(ZEMUI_HIDE_KEYS);
+    EXPECT_STREQ(zemui_input_text(), "");
+    EXPECT_EQ(zemui_key_pressed(), 0u);
+    EXPECT_EQ(zemui_cmd_clip_edge(), 0);
+    EXPECT_EQ(zemui_cmd_zy_edge(), 0);
+    EXPECT_EQ(zemui_key_down() & C, C) << "held modifiers are levels, not taken";
+    zemui_input_clear();
+    EXPECT_EQ(zemui_mouse_x(), x);
+    EXPECT_EQ(zemui_mouse_down(), ZEMUI_BTN_LEFT) << "the button is still held";
+}
+
 struct Press {
     int t_ms, x, y;
 };

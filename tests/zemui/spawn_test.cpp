@@ -144,4 +144,23 @@ TEST(SpawnDetached, OwnSessionAndCollected) {
     EXPECT_TRUE(gone) << "the ended child was not collected";
 }
 
+// The variable reaches the child once, with the given value in place of the program's own, and
+// nothing of the program's environment is lost.
+TEST(SpawnDetached, OneVariableSetForTheChild) {
+    TempDir tmp;
+    std::string out = tmp.path + "/env";
+    setenv("SPAWN_TEST_DIR", "/old/value", 1);
+    setenv("SPAWN_TEST_KEPT", "kept", 1);
+    std::string script =
+        "env | grep '^SPAWN_TEST_' | sort > '" + out + ".part'; mv '" + out + ".part' '" + out + "'";
+    const char* argv[] = {"sh", "-c", script.c_str(), nullptr};
+    ASSERT_EQ(zemui_spawn_detached_env(argv, "SPAWN_TEST_DIR", "/data dir/with 'quotes'"), 1);
+    ASSERT_TRUE(wait_for(out));
+    EXPECT_EQ(slurp(out), "SPAWN_TEST_DIR=/data dir/with 'quotes'\nSPAWN_TEST_KEPT=kept\n");
+    EXPECT_STREQ(getenv("SPAWN_TEST_DIR"), "/old/value") << "the program's own stays";
+    for (const char* bad : {"", "A=B"}) EXPECT_EQ(zemui_spawn_detached_env(argv, bad, "x"), 0) << bad;
+    unsetenv("SPAWN_TEST_DIR");
+    unsetenv("SPAWN_TEST_KEPT");
+}
+
 TEST(Spawn, ProcessId) { EXPECT_EQ(zemui_pid(), (int)getpid()); }

@@ -222,6 +222,13 @@ int zemui_iprof_edge(void);
 
 // Clears the per-frame input; call at the end of every draw callback.
 void zemui_input_clear(void);
+// Hides this frame's input from every reader after the call, until zemui_input_clear. An overlay
+// that owns the input (a modal form, a control over the title bar) calls it once it has read
+// what it needs, so nothing drawn below it reacts. ZEMUI_HIDE_POINTER: the pointer reads
+// (-10000, -10000) with no button held or pressed and no wheel; ZEMUI_HIDE_KEYS: no typed text,
+// no key edges, no rich key and no shortcut edges.
+enum { ZEMUI_HIDE_POINTER = 1, ZEMUI_HIDE_KEYS = 2 };
+void zemui_input_hide(int parts);
 
 // [SECTION] Automation --------------------------------------------------------------------------
 
@@ -301,6 +308,9 @@ enum { ZEMUI_SPAWN_ARGS_MAX = 4096 };  // bytes of all arguments with their term
 // so it never lingers as a zombie). 1 started; 0 for an empty list, arguments over
 // ZEMUI_SPAWN_ARGS_MAX bytes or a program that cannot be started.
 int zemui_spawn_detached(const char* const argv[]);
+// The same with one variable set in the child's environment (replacing the program's own value);
+// 0 also for an empty or malformed name (empty, or holding "=").
+int zemui_spawn_detached_env(const char* const argv[], const char* name, const char* value);
 // Runs the program under a worker thread of its own, without a time limit, and after it has
 // ended writes its exit code to done_path as "%ld\n": 0..255, 128 + the signal number when a
 // signal ended it, 1 when its end could not be read, -1 when it could not be started. The file
