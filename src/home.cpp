@@ -173,8 +173,9 @@ int hm_wrap(const std::string& text, int width, std::string* l1, std::string* l2
     pal_font_reset();
     size_t k = lo;
     while (k > 0 && ((unsigned char)text[k] & 0xC0) == 0x80) k--;
-    size_t space = text.rfind(' ', k > 0 ? k - 1 : 0);
-    if (k > 0 && space != std::string::npos && space > 0) k = space;
+    // A prefix that ends where a word does keeps that word; otherwise back to the last space.
+    size_t space = k > 0 && text[k] != ' ' ? text.rfind(' ', k - 1) : std::string::npos;
+    if (space != std::string::npos && space > 0) k = space;
     if (k == 0) {
         *l1 = hm_fit(text, width, 13, PAL_REGULAR);
         return 1;
