@@ -1,7 +1,10 @@
-// The shell's core record and the UI context, apart from the frame pipeline so that the modules
-// that read them (the measurements read the scale, the painters the palette) link into tests
-// without the program's entry.
+// The shell's core record, the UI context and the page area, apart from the frame pipeline so
+// that the modules that read them (the measurements read the scale, the painters the palette, the
+// tour the page area) link into tests without the program's entry.
 #include "app.h"
+
+#include "tabs.h"
+#include "zemui.h"
 
 App g_core;
 Context ui;
@@ -17,3 +20,8 @@ void App_init(App* a) {
 
 void App_toggle_dark(App* a) { a->dark = a->dark ? 0 : 1; }
 int dark_int(void) { return g_core.dark == 1 ? 1 : 0; }
+
+int cv_x(void) { return SIDEBAR_W; }
+int cv_y(void) { return TITLEBAR_H + g_tab_h; }
+int cv_w(void) { return zemui_view_width() - 2 * SIDEBAR_W; }
+int cv_h(void) { return zemui_view_height() - TITLEBAR_H - g_tab_h; }

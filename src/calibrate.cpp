@@ -283,10 +283,7 @@ static void mark(const char* kind, const char* label, int x, int y, int w, int h
 }
 
 static void text_at(const char* s, int x, int y, int size, int weight, int rgb) {
-    pal_font(size, weight);
-    zemui_set_fill(rgb);
-    zemui_draw_atlas_text(s, x, y);
-    pal_font_reset();
+    pal_text(s, x, y, size, weight, rgb);
 }
 
 // A text field 38 high with a unit suffix at its right end and, when it holds the caret, a

@@ -105,9 +105,42 @@ std::string hud_src(int entry) {
     return std::string(hud_file(g_e_hi[entry])) + ":" + std::to_string(g_e_lo[entry] >> 16);
 }
 
-// The toolkit's own nodes would be added here, in slot order, while inspecting. The toolkit keeps
-// no node buffer yet, so only the program's registrations are listed.
-void hud_collect(void) {}
+static const char* const HUD_AUTO_KINDS[] = {"?",   "button", "textbox", "slider", "checkbox", "card",
+                                             "nav", "tree",   "field",   "header", "label"};
+
+static const char* hud_reserved_name(int64_t lid) {
+    switch (lid) {
+    case -1: return "!title";
+    case -2: return "!close";
+    case -3: return "!resize";
+    case -4: return "!scrollbar_y";
+    case -5: return "!scrollbar_x";
+    default: return "!internal";
+    }
+}
+
+// The toolkit's nodes of this frame, in slot order, after the program's own registrations: a node
+// with an area is listed with what the automation registry says of it, else as a container (it has
+// children) or a widget.
+void hud_collect(void) {
+    if (!g_insp_on) return;
+    for (int s = Context_inspect_first_slot(&ui); s < Context_inspect_end_slot(&ui); s++) {
+        NodeInfo n;
+        if (!Context_inspect_node(&ui, s, &n) || n.rect.w <= 0 || n.rect.h <= 0) continue;
+        const char* kind = n.children ? "container" : "widget";
+        const char* label = "";
+        int entry = Context_inspect_registry_find(&ui, n.seq);
+        if ((int64_t)n.lid < 0) {
+            kind = hud_reserved_name((int64_t)n.lid);
+        } else if (entry >= 0) {
+            const AutoEntry& e = ui.registry[entry];
+            kind = e.kind >= 0 && e.kind <= AUTO_LABEL ? HUD_AUTO_KINDS[e.kind] : "?";
+            label = e.label ? e.label : "";
+        }
+        hud_add(kind, label, (unsigned)(n.lid >> 32), (int)(uint32_t)(n.lid & 0xFFFFFFFFu), n.rect.x,
+                n.rect.y, n.rect.w, n.rect.h, n.slot, n.parent, n.seq);
+    }
+}
 
 void hud_init(void) {
     if (g_hud_ready) return;

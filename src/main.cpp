@@ -27,11 +27,6 @@ int RADIUS_WINDOW = 14;
 int g_core_frames = 0;
 long long g_frame_prev_ms = 0;
 
-int cv_x(void) { return SIDEBAR_W; }
-int cv_y(void) { return TITLEBAR_H + g_tab_h; }
-int cv_w(void) { return zemui_view_width() - 2 * SIDEBAR_W; }
-int cv_h(void) { return zemui_view_height() - TITLEBAR_H - g_tab_h; }
-
 static PdfArea page_area(void) { return PdfArea{cv_x(), cv_y(), cv_w(), cv_h()}; }
 
 Lid uid_root_window(void) { return HUD_UID(HUD_TAG_MAIN); }
@@ -140,11 +135,8 @@ void on_draw(void) {
     const char* typed = zemui_input_text();
     if ((!pv.loaded && home_search_focused()) || cvui_page_field_focused() || bugui_open()) {
         pv.keyboard_taken = 1;
-    } else if (!pv.keyboard_taken && typed && !strcmp(typed, "?")) {
-        if (tut_running())
-            tut_finish();
-        else
-            tut_start();
+    } else {
+        tut_keys();
     }
     g_core_frames++;
     if (g_core_frames == 6 && !g_tut_seen && !getenv("VEMORA_NO_TUTORIAL")) tut_start();

@@ -50,6 +50,29 @@ void pal_font_reset(void) {
 int pal_tw(const char* text) { return text && text[0] ? zemui_atlas_text_width(text) : 0; }
 int pal_th(void) { return zemui_atlas_line_height(); }
 
+int pal_text(const char* text, int x, int y, int size, int weight, int rgb) {
+    pal_font(size, weight);
+    zemui_set_fill(rgb);
+    zemui_draw_atlas_text(text ? text : "", x, y);
+    int w = pal_tw(text);
+    pal_font_reset();
+    return w;
+}
+
+int pal_text_w(const char* text, int size, int weight) {
+    pal_font(size, weight);
+    int w = pal_tw(text);
+    pal_font_reset();
+    return w;
+}
+
+int pal_line_h(int size, int weight) {
+    pal_font(size, weight);
+    int h = pal_th();
+    pal_font_reset();
+    return h;
+}
+
 static int pal_has(const char* text) { return text && text[0]; }
 
 // Painters switch fonts with these rather than pal_font: they put back the exact font that was

@@ -45,6 +45,11 @@ void pal_font(int size, int weight);
 void pal_font_reset(void);
 int pal_tw(const char* text);  // width in the current font
 int pal_th(void);              // line height of the current font
+// One text in a font of its own (the active font is put back): drawn in rgb with its top-left at
+// (x, y), answering its width; its width alone; the font's line height.
+int pal_text(const char* text, int x, int y, int size, int weight, int rgb);
+int pal_text_w(const char* text, int size, int weight);
+int pal_line_h(int size, int weight);
 
 // ---- painters ------------------------------------------------------------------------------------
 

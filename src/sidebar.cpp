@@ -23,6 +23,8 @@
 
 int g_copied = 0, g_copied_what = 0;
 int g_tk_hover = -1, g_tk_copy_hover = 0, g_tk_foot_hover = 0;
+int g_tk_copy_x = 0, g_tk_copy_y = 0;
+int g_tk_link_x = 0, g_tk_link_y = 0, g_tk_link_w = 0, g_tk_link_h = 0;
 static int g_export_waiting = 0;
 static int g_last_sel = -1;
 
@@ -211,20 +213,10 @@ static void mark(const char* kind, const std::string& label, int x, int y, int w
 }
 
 static int text(const std::string& s, int x, int y, int size, int weight, int rgb) {
-    pal_font(size, weight);
-    zemui_set_fill(rgb);
-    zemui_draw_atlas_text(s.c_str(), x, y);
-    int w = pal_tw(s.c_str());
-    pal_font_reset();
-    return w;
+    return pal_text(s.c_str(), x, y, size, weight, rgb);
 }
 
-static int text_w(const std::string& s, int size, int weight) {
-    pal_font(size, weight);
-    int w = pal_tw(s.c_str());
-    pal_font_reset();
-    return w;
-}
+static int text_w(const std::string& s, int size, int weight) { return pal_text_w(s.c_str(), size, weight); }
 
 static void draw_copy_icon(int x, int y, int rgb) {
     zemui_set_stroke(rgb);
@@ -250,6 +242,7 @@ static void tk_tile(int sx, int y, int tx, int tw, const char* label, int accent
     text(label, sx + tx + 18, y + 147, 11, PAL_BOLD, pal(20));
     text(value, sx + tx + 10, y + 170, 14, PAL_BOLD, pal(0));
     draw_copy_icon(sx + tx + tw - 24, y + 162, g_tk_copy_hover == what ? pal(21) : pal(20));
+    if (what == -2) g_tk_copy_x = sx + tx + tw - 24, g_tk_copy_y = y + 162;
     if (g_copied > 0 && g_copied_what == what) draw_tip("Copied", sx + tx + tw / 2, y + 139 - 40);
 }
 
@@ -351,6 +344,7 @@ void draw_sidebar(int x, int y, int h) {
     change_link(&lx, &lw);
     text("Change", sx + lx, y + 96, 12, PAL_BOLD, dark ? 0x7DB2FF : 0x1D4FC4);
     mark("change scale link", "Change", sx + lx, y + 96, lw, 16);
+    g_tk_link_x = sx + lx - 4, g_tk_link_y = y + 94, g_tk_link_w = lw + 8, g_tk_link_h = 20;
 
     tk_tile(sx, y, 12, 127, "Net area", 0xF5A524, tk_net_text(1), -2);
     tk_tile(sx, y, 147, 128, "Length", 0x14B89A, tk_len_text(1), -4);

@@ -14,6 +14,10 @@ struct ToolInput;
 // -2 the net tile, -4 the length tile, -5 copy all, -6 export, -7 a failed export.
 extern int g_copied, g_copied_what;
 extern int g_tk_hover, g_tk_copy_hover, g_tk_foot_hover;
+// Where this frame drew the net-area tile's copy icon (a 14 x 14 box) and the "Change" link's
+// press rectangle (the scale menu's opener): the targets the guided tour rings. Screen pixels.
+extern int g_tk_copy_x, g_tk_copy_y;
+extern int g_tk_link_x, g_tk_link_y, g_tk_link_w, g_tk_link_h;
 
 // Once a frame in the tools' input step: counts the feedback down and takes a finished export.
 void tk_tick(void);

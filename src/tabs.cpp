@@ -8,3 +8,4 @@ int tabs_count(void) { return 0; }
 int tabs_active(void) { return -1; }
 void tabs_switch(int index) { (void)index; }
 void tabs_close(int index) { (void)index; }
+void tabs_remove_path(const char* path) { (void)path; }

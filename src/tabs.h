@@ -11,5 +11,7 @@ int tabs_count(void);
 int tabs_active(void);
 void tabs_switch(int index);
 void tabs_close(int index);
+// Removes the tab of that document, if one is open, without touching the open document.
+void tabs_remove_path(const char* path);
 
 #endif

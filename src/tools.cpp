@@ -13,6 +13,7 @@
 //   [SECTION] The frame step
 //   [SECTION] Automation
 #include "tools.h"
+#include "tutorial.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -622,7 +623,7 @@ void tools_input(const ToolInput* in, int x, int y, int w, int h) {
     g_tb_hover = -1;
     g_xh_on = g_tcur_on = g_xh_snap = 0;
     nt_frame_begin();
-    if (hud_blocks_input()) {
+    if (hud_blocks_input() || g_tut_block) {
         pv.mouse_allowed = 0;
         g_rc_drag = 0;
         return;

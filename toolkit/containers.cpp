@@ -75,49 +75,40 @@ void Context_pop_container_end(Context* c) {
 
 // [SECTION] Bodies and scrollbars -----------------------------------------------------------------
 
-void Context_scrollbar_y(Context* c, int index, Rect* body, Vec2 cs) {
+// One bar along an axis (vertical: y), at the body's far edge: dragging its thumb moves the
+// scroll by as much of the content as the mouse moved of the bar; the wheel scrolls the container
+// under the mouse (frame end adds the delta to the scroll target).
+static void scrollbar(Context* c, int index, Rect* body, Vec2 cs, int vertical) {
     Container& cnt = c->containers[index];
-    int max_scroll = cs.y - body->h;
-    if (max_scroll > 0 && body->h > 0) {
-        Rect base{body->x + body->w, body->y, c->style.scrollbar_size, body->h};
-        int seq = Context_node_begin(c, LID_SCROLLBAR_Y);
-        Context_update_control(c, seq, base, 0);
-        if (c->focus == seq && (c->mouse_down & MOUSE_LEFT)) cnt.scroll.y += c->delta_y * cs.y / base.h;
-        if (cnt.scroll.y > max_scroll) cnt.scroll.y = max_scroll;
-        if (cnt.scroll.y < 0) cnt.scroll.y = 0;
-        Context_draw_frame(c, base, COLOR_SCROLL_BASE);
-        Rect thumb = base;
-        thumb.h = base.h * body->h / cs.y;
-        if (thumb.h < c->style.thumb_size) thumb.h = c->style.thumb_size;
-        thumb.y += cnt.scroll.y * (base.h - thumb.h) / max_scroll;
-        Context_draw_frame(c, thumb, COLOR_SCROLL_THUMB);
-        if (Context_mouse_over(c, *body)) c->scroll_target = index;
-    } else {
-        cnt.scroll.y = 0;
+    int content = vertical ? cs.y : cs.x, view = vertical ? body->h : body->w;
+    int& scroll = vertical ? cnt.scroll.y : cnt.scroll.x;
+    int max_scroll = content - view;
+    if (max_scroll <= 0 || view <= 0) {
+        scroll = 0;
+        return;
     }
+    int sz = c->style.scrollbar_size;
+    Rect base = vertical ? Rect{body->x + body->w, body->y, sz, body->h}
+                         : Rect{body->x, body->y + body->h, body->w, sz};
+    int len = vertical ? base.h : base.w;
+    int seq = Context_node_begin(c, vertical ? LID_SCROLLBAR_Y : LID_SCROLLBAR_X);
+    Context_update_control(c, seq, base, 0);
+    if (c->focus == seq && (c->mouse_down & MOUSE_LEFT))
+        scroll += (vertical ? c->delta_y : c->delta_x) * content / len;
+    if (scroll > max_scroll) scroll = max_scroll;
+    if (scroll < 0) scroll = 0;
+    Context_draw_frame(c, base, COLOR_SCROLL_BASE);
+    int thumb = len * view / content;
+    if (thumb < c->style.thumb_size) thumb = c->style.thumb_size;
+    int at = scroll * (len - thumb) / max_scroll;
+    Context_draw_frame(
+        c, vertical ? Rect{base.x, base.y + at, base.w, thumb} : Rect{base.x + at, base.y, thumb, base.h},
+        COLOR_SCROLL_THUMB);
+    if (Context_mouse_over(c, *body)) c->scroll_target = index;
 }
 
-void Context_scrollbar_x(Context* c, int index, Rect* body, Vec2 cs) {
-    Container& cnt = c->containers[index];
-    int max_scroll = cs.x - body->w;
-    if (max_scroll > 0 && body->w > 0) {
-        Rect base{body->x, body->y + body->h, body->w, c->style.scrollbar_size};
-        int seq = Context_node_begin(c, LID_SCROLLBAR_X);
-        Context_update_control(c, seq, base, 0);
-        if (c->focus == seq && (c->mouse_down & MOUSE_LEFT)) cnt.scroll.x += c->delta_x * cs.x / base.w;
-        if (cnt.scroll.x > max_scroll) cnt.scroll.x = max_scroll;
-        if (cnt.scroll.x < 0) cnt.scroll.x = 0;
-        Context_draw_frame(c, base, COLOR_SCROLL_BASE);
-        Rect thumb = base;
-        thumb.w = base.w * body->w / cs.x;
-        if (thumb.w < c->style.thumb_size) thumb.w = c->style.thumb_size;
-        thumb.x += cnt.scroll.x * (base.w - thumb.w) / max_scroll;
-        Context_draw_frame(c, thumb, COLOR_SCROLL_THUMB);
-        if (Context_mouse_over(c, *body)) c->scroll_target = index;
-    } else {
-        cnt.scroll.x = 0;
-    }
-}
+void Context_scrollbar_y(Context* c, int index, Rect* body, Vec2 cs) { scrollbar(c, index, body, cs, 1); }
+void Context_scrollbar_x(Context* c, int index, Rect* body, Vec2 cs) { scrollbar(c, index, body, cs, 0); }
 
 void Context_scrollbars(Context* c, int index, Rect* body) {
     Container& cnt = c->containers[index];

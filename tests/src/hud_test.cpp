@@ -93,6 +93,34 @@ TEST_F(Registry, MarkOnlyWhileInspecting) {
     EXPECT_EQ(g_hover, -1);
 }
 
+TEST_F(Registry, ToolkitNodesFollowTheProgramsEntriesInSlotOrder) {
+    hud_set_inspect(1);
+    Lid root = hud_uid_at(HUD_TAG_MAIN, 10, 3), button = hud_uid_at(HUD_TAG_CHROME, 20, 5);
+    Lid flat = hud_uid_at(HUD_TAG_CHROME, 30, 5);
+    Context_begin_frame(&ui);
+    hud_mark("page", "", 0, 0, 5, 5, hud_uid_at(HUD_TAG_MAIN, 1, 1));
+    ASSERT_TRUE(
+        Context_begin_window_ex(&ui, "Root", Rect{0, 0, 300, 200}, OPT_NO_TITLE | OPT_NO_SCROLL, root));
+    Context_layout_row(&ui, 1, 80, 20);
+    Context_button_ex(&ui, "Open", 0, 0, button);
+    Context_node_begin(&ui, flat);  // no area: never listed
+    Context_end_window(&ui);
+    Context_end_frame(&ui);
+    hud_collect();
+    ASSERT_EQ(g_e_n, 4);  // the mark, the window, its resize corner, the button
+    EXPECT_EQ(g_e_kind[1], "container");
+    EXPECT_EQ(g_e_kind[2], "!resize");
+    EXPECT_EQ(g_e_lo[2], -3);
+    EXPECT_EQ(hud_src(2), HUD_SRC_TOOLKIT);
+    EXPECT_EQ(g_e_kind[3], "button");
+    EXPECT_EQ(g_e_label[3], "Open");
+    EXPECT_EQ(g_e_hi[3], HUD_TAG_CHROME);
+    EXPECT_EQ(g_e_lo[3], (20 << 16) | 5);
+    EXPECT_EQ(g_e_pslot[3], g_e_slot[1]);
+    EXPECT_GT(g_e_seq[3], 0);
+    EXPECT_EQ(g_e_pslot[1], -1);
+}
+
 // ---- input ---------------------------------------------------------------------------------------
 
 void press(int x, int y) {

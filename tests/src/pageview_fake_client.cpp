@@ -1,5 +1,6 @@
 // A stand-in for the page rendering client and the platform's input, so the page view's
 // arithmetic and paging run without a window or a document.
+#include <cstdlib>
 #include <string>
 
 #include "pageview_fake_client.h"
@@ -56,6 +57,11 @@ void zemui_pdf_page_rect(long long page_x, long long page_y, int zoom, int out[4
     out[3] = (int)((long long)g_fake.pageH * zoom / 1000000);
 }
 void zemui_invalidate(void) {}
+// The data folder the test names (ZEMUI_STATE_DIR), none otherwise.
+const char* zemui_app_data_dir(void) {
+    const char* d = getenv("ZEMUI_STATE_DIR");
+    return d ? d : "";
+}
 int64_t zemui_now_us(void) { return 0; }
 void zemui_window_close(void) {}
 void zemui_request_screenshot(void) {}
