@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -25,36 +24,7 @@
 #include "zemui_pdf.h"
 #include "zemui_scratch.h"
 
-// [SECTION] Stand-ins the home screen needs beyond the shared ones --------------------------------
-
-static std::string g_data;                     // the data directory
-static std::map<std::string, int> g_slots;     // image path -> slot
-static std::vector<std::string> g_thumb_asks;  // documents whose thumbnail was asked for
-static int g_cmd_k = 0;                        // the Ctrl+K edge, taken once
-
-extern "C" {
-const char* zemui_app_data_dir(void) { return g_data.c_str(); }
-// The cache's ".png" name stands for the ".ppm" on disk, as on the platform.
-int zemui_load_image(const char* path) {
-    std::string p(path);
-    if (p.size() > 4) p.replace(p.size() - 4, 4, ".ppm");
-    if (access(p.c_str(), R_OK) != 0) return -1;
-    auto it = g_slots.find(p);
-    if (it != g_slots.end()) return it->second;
-    int slot = (int)g_slots.size();
-    g_slots[p] = slot;
-    return slot;
-}
-int zemui_image_width(int slot) { return slot >= 0 ? 362 : 0; }
-int zemui_image_height(int slot) { return slot >= 0 ? 512 : 0; }
-void zemui_pdf_thumbnail_async(const char* pdf, const char*, int) { g_thumb_asks.push_back(pdf); }
-int zemui_cmd_zy_edge(void) { return 0; }
-int zemui_cmd_k_edge(void) {
-    int e = g_cmd_k;
-    g_cmd_k = 0;
-    return e;
-}
-}
+static std::string g_data;  // the data directory (ZEMUI_STATE_DIR, which the stand-in reads)
 
 namespace {
 
@@ -86,6 +56,7 @@ struct Home : ::testing::Test {
         root = mkdtemp(tmpl);
         g_data = root + "/data";
         mkdir(g_data.c_str(), 0700);
+        setenv("ZEMUI_STATE_DIR", g_data.c_str(), 1);
         paint_reset();
         g_fake = FakeClient();
         Context_init(&ui);
@@ -94,8 +65,6 @@ struct Home : ::testing::Test {
         ui.text_height = [] { return 17; };
         PdfView_init(&pv);
         g_recent.clear();
-        g_slots.clear();
-        g_thumb_asks.clear();
         g_hm_list = 0;
         g_home_dirty = 1;
         g_home_confirm.clear();
@@ -109,7 +78,10 @@ struct Home : ::testing::Test {
         g_hs_focus = 0;
         g_ss_jump = 0;
     }
-    void TearDown() override { system(("rm -rf '" + root + "'").c_str()); }
+    void TearDown() override {
+        unsetenv("ZEMUI_STATE_DIR");
+        system(("rm -rf '" + root + "'").c_str());
+    }
 
     std::string doc(const std::string& name) {
         std::string p = root + "/" + name;
@@ -234,7 +206,7 @@ TEST_F(Home, RecentsShowAsCardsWithThumbnailsAndSummaries) {
     EXPECT_EQ(im.x, box.x + (box.w - im.w) / 2);
     // The other shows the loading placeholder while the worker is asked for a preview.
     EXPECT_EQ(d.has("..."), 1);
-    EXPECT_EQ(g_thumb_asks, (std::vector<std::string>{a, b}));
+    EXPECT_EQ(g_fake.thumbAsks, (std::vector<std::string>{a, b}));
     // Labels sit in the cells of entries 0 and 1 (cell 0 is the drop cell).
     EXPECT_EQ(d.at("A-101 plan.pdf").x, card(0).x + 15);
     EXPECT_EQ(d.at("S-200 steel.pdf").x, card(1).x + 15);
@@ -284,7 +256,7 @@ TEST_F(Home, AMissingFileShowsAsSuchAndCannotBeOpened) {
     g_recent = {gone};
     Drawn d = frame();
     EXPECT_EQ(d.has("File not found"), 1);
-    EXPECT_TRUE(g_thumb_asks.empty());  // no preview of a file that is not there
+    EXPECT_TRUE(g_fake.thumbAsks.empty());  // no preview of a file that is not there
     Rect c = card(0);
     d = click(c.x + 40, c.y + 60);
     EXPECT_TRUE(g_fake.starts.empty());
@@ -304,7 +276,7 @@ TEST_F(Home, ClickingACardOpensTheDrawingAndItJoinsTheRecentsFirst) {
     frame();
     EXPECT_EQ(last_sync, 1);  // the settings are written at once
     EXPECT_EQ(g_recent, (std::vector<std::string>{b, a}));
-    EXPECT_EQ(g_thumb_asks.back(), b);  // a fresh preview for its card
+    EXPECT_EQ(g_fake.thumbAsks.back(), b);  // a fresh preview for its card
     EXPECT_TRUE(g_home_msg.empty());
 }
 
@@ -381,7 +353,7 @@ TEST_F(Home, TheSearchFieldTakesPrintableTextUpToSixtyCharacters) {
 
 TEST_F(Home, PastingStopsAtTheLineBreakAndCtrlKFocuses) {
     frame();
-    g_cmd_k = 1;
+    g_fake.cmdK = 1;
     frame();
     ASSERT_TRUE(home_search_focused());
     g_fake.clipboard = "north wall\r\nsouth wall";
@@ -479,7 +451,7 @@ TEST_F(Home, ShorteningAndWrapping) {
 }
 
 TEST_F(Home, ThumbnailNames) {
-    g_data = "/d";
+    setenv("ZEMUI_STATE_DIR", "/d", 1);
     EXPECT_EQ(home_thumb_path(""), "/d/thumbs/18652613.png");
     // Bytes from 128 up are taken as negative before the hash.
     uint32_t h = 2166136261u;
