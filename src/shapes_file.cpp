@@ -48,6 +48,8 @@ int g_ss_writes = 0;
 int g_ss_jump = 0, g_ss_jump_page, g_ss_jump_x, g_ss_jump_y;
 std::vector<std::string> g_xs_path, g_xs_text;
 std::vector<int> g_xs_page, g_xs_x, g_xs_y;
+std::vector<std::string> g_xl_path, g_xl_text;
+std::vector<int> g_xl_page, g_xl_x, g_xl_y;
 
 // The current state as file text (kept up to date by track_changes) and the text the file holds
 // now, as far as this program wrote or read it.
@@ -707,43 +709,94 @@ static int has_ci(const char* text, size_t n, const std::string& query) {
 // Real measurement files are kilobytes; one far larger is not worth stalling the search for.
 static const int XS_FILE_MAX = 64 << 20;
 
+// The notes of one measurement file, in file order, to `note(path, page, x, y, text, length)` until
+// it answers 0. A file counts when it is a ".txt" of sensible size whose "path=" line names a
+// document that still exists. 1 when the file counted.
+template <class F>
+static int xs_read(const std::string& file, F note) {
+    // Only the files themselves: not the ".bak" copies nor a killed write's temporary.
+    if (file.size() < 4 || file.compare(file.size() - 4, 4, ".txt") != 0) return 0;
+    int size = disk_file_size(file);
+    if (size <= 4 || size > XS_FILE_MAX) return 0;
+    const std::string& text = disk_read_file_reuse(file.c_str());
+    if (text.size() <= 4 || text.compare(0, 5, "path=") != 0) return 0;
+    size_t nl = text.find('\n');
+    size_t first_end = nl == std::string::npos ? text.size() : nl;
+    std::string path = text.substr(5, first_end - 5);
+    int crlf = 0;
+    if (disk_file_size(path) <= 0) {
+        if (path.empty() || path.back() != '\r') return 0;
+        path.pop_back();
+        if (disk_file_size(path) <= 0) return 0;
+        crlf = 1;
+    }
+    const char* end = text.data() + text.size();
+    const char *line = nl == std::string::npos ? end : text.data() + nl + 1, *q, *e;
+    while (next_line(&line, end, crlf, &q, &e)) {
+        if (!starts(q, e, "nt=")) continue;
+        q += 3;
+        int page = ss_int(&q, e), x = ss_int(&q, e), y = ss_int(&q, e);
+        if (q < e && !note(path, page, x, y, q, (size_t)(e - q))) break;
+    }
+    return 1;
+}
+
+static std::string xs_docs_dir(void) {
+    const char* dir = zemui_app_data_dir();
+    return dir && *dir ? disk_join_path(dir, "docs") : std::string();
+}
+
 void xs_search(const std::string& query) {
     for (std::vector<std::string>* v : {&g_xs_path, &g_xs_text}) v->clear();
     for (std::vector<int>* v : {&g_xs_page, &g_xs_x, &g_xs_y}) v->clear();
-    if (query.empty()) return;
-    const char* dir = zemui_app_data_dir();
-    if (!dir || !*dir) return;
-    for (const std::string& file : disk_list_dir(disk_join_path(dir, "docs").c_str())) {
+    std::string docs = xs_docs_dir();
+    if (query.empty() || docs.empty()) return;
+    for (const std::string& file : disk_list_dir(docs.c_str())) {
         if ((int)g_xs_path.size() >= XS_MAX_RESULTS) break;
-        // Only the files themselves: not the ".bak" copies nor a killed write's temporary.
-        if (file.size() < 4 || file.compare(file.size() - 4, 4, ".txt") != 0) continue;
-        int size = disk_file_size(file);
-        if (size <= 4 || size > XS_FILE_MAX) continue;
-        const std::string& text = disk_read_file_reuse(file.c_str());
-        if (text.size() <= 4 || text.compare(0, 5, "path=") != 0) continue;
-        size_t nl = text.find('\n');
-        size_t first_end = nl == std::string::npos ? text.size() : nl;
-        std::string path = text.substr(5, first_end - 5);
-        int crlf = 0;
-        if (disk_file_size(path) <= 0) {
-            if (path.empty() || path.back() != '\r') continue;
-            path.pop_back();
-            if (disk_file_size(path) <= 0) continue;
-            crlf = 1;
-        }
-        const char* end = text.data() + text.size();
-        const char *line = nl == std::string::npos ? end : text.data() + nl + 1, *q, *e;
-        while (next_line(&line, end, crlf, &q, &e)) {
-            if (!starts(q, e, "nt=")) continue;
-            q += 3;
-            int page = ss_int(&q, e), x = ss_int(&q, e), y = ss_int(&q, e);
-            if (q >= e || !has_ci(q, (size_t)(e - q), query)) continue;
+        xs_read(file, [&](const std::string& path, int page, int x, int y, const char* t, size_t n) {
+            if (!has_ci(t, n, query)) return 1;
             g_xs_path.push_back(path);
             g_xs_page.push_back(page);
             g_xs_x.push_back(x);
             g_xs_y.push_back(y);
-            g_xs_text.push_back(std::string(q, (size_t)(e - q)));
-            if ((int)g_xs_path.size() >= XS_MAX_RESULTS) break;
+            g_xs_text.push_back(std::string(t, n));
+            return (int)g_xs_path.size() < XS_MAX_RESULTS ? 1 : 0;
+        });
+    }
+}
+
+void xs_latest(int max) {
+    for (std::vector<std::string>* v : {&g_xl_path, &g_xl_text}) v->clear();
+    for (std::vector<int>* v : {&g_xl_page, &g_xl_x, &g_xl_y}) v->clear();
+    std::string docs = xs_docs_dir();
+    if (max <= 0 || docs.empty()) return;
+    std::vector<std::string> files = disk_list_dir(docs.c_str());
+    std::vector<int> times;
+    for (const std::string& f : files) times.push_back(disk_file_mtime(f));
+    std::vector<int> order(files.size());
+    for (size_t i = 0; i < order.size(); i++) order[i] = (int)i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return times[a] > times[b]; });
+    struct Note {
+        int page, x, y;
+        std::string text;
+    };
+    std::vector<Note> notes;
+    for (int i : order) {
+        if ((int)g_xl_path.size() >= max) break;
+        notes.clear();
+        std::string doc;
+        xs_read(files[i], [&](const std::string& path, int page, int x, int y, const char* t, size_t n) {
+            doc = path;
+            notes.push_back(Note{page, x, y, std::string(t, n)});
+            return 1;
+        });
+        // The newest note of a file is its last line.
+        for (size_t k = notes.size(); k-- > 0 && (int)g_xl_path.size() < max;) {
+            g_xl_path.push_back(doc);
+            g_xl_page.push_back(notes[k].page);
+            g_xl_x.push_back(notes[k].x);
+            g_xl_y.push_back(notes[k].y);
+            g_xl_text.push_back(notes[k].text);
         }
     }
 }

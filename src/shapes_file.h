@@ -56,6 +56,9 @@ extern int g_ss_jump, g_ss_jump_page, g_ss_jump_x, g_ss_jump_y;
 // Cross-document note search results, parallel lists filled by xs_search.
 extern std::vector<std::string> g_xs_path, g_xs_text;
 extern std::vector<int> g_xs_page, g_xs_x, g_xs_y;
+// The newest notes across documents, parallel lists filled by xs_latest.
+extern std::vector<std::string> g_xl_path, g_xl_text;
+extern std::vector<int> g_xl_page, g_xl_x, g_xl_y;
 
 // Limits of one loaded file: twice the largest takeoff the program is measured with (5,000), low
 // enough that a damaged file cannot exhaust memory or stall the takeoff, whose rebuild grows with
@@ -150,5 +153,9 @@ void ss_request_jump(int page, int x, int y);
 // and whose text contains the query (ASCII letters compared without case), in folder order, at
 // most XS_MAX_RESULTS. An empty query finds nothing.
 void xs_search(const std::string& query);
+// Fills the g_xl_* lists with at most `max` notes, newest first: the files that count for
+// xs_search taken by modification time, newest first (equal times in folder order), each file's
+// notes from its last line backwards.
+void xs_latest(int max);
 
 #endif

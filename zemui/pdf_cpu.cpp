@@ -157,7 +157,7 @@ struct Bound {
 };
 }  // namespace
 
-static void guard_page(FPDF_PAGE p) {
+void pdfw_guard_page(FPDF_PAGE p) {
     const PdfiumFns& f = g_pdfium;
     if (f.FormObj_CountObjects && f.FormObj_GetObject && f.PageObj_GetBounds && f.PageObj_SetIsActive)
         render_guard_page(Bound{f}, p);
@@ -190,7 +190,7 @@ static void load_run(PageLoad* load) {
         if (load->state.load() == LOAD_RUNNING) {  // else dropped while waiting for the lock
             p = g_pdfium.LoadPage(load->doc->doc, load->page);
             if (p) {
-                guard_page(p);
+                pdfw_guard_page(p);
                 load->w = g_pdfium.GetPageWidthF(p);
                 load->h = g_pdfium.GetPageHeightF(p);
             }

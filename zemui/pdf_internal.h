@@ -244,6 +244,9 @@ int cpu_prebuild(int page);
 int cpu_load_page(int page);
 // The fallback half of zemui_pdf_snap: 1 and the corner in thousandths of a point, y down.
 int cpu_snap(int x, int y, int r, int* out_x, int* out_y);
+// Deactivates the objects of a loaded page that would stall PDFium's render (the render guard);
+// call under the PDFium lock before rendering any page. Nothing without the optional exports.
+void pdfw_guard_page(FPDF_PAGE p);
 // The fallback page's size in points, 0 without a page.
 float pdfw_page_w(void);
 float pdfw_page_h(void);
@@ -295,6 +298,17 @@ int pdf_job_run(const PdfJob* job, const uint8_t* front, uint8_t* back);
 // usable is cached and PDFium is free at once, else on the job thread) and draws the cached
 // bitmap; until the first render arrives the page shows only its paper.
 void tiles_draw_page(const PdfPlace* p);
+
+// [SECTION] Thumbnails (pdf_thumb.cpp) ----------------------------------------------------------
+
+// The cache file a thumbnail request writes: thumb_path with its last three characters replaced
+// by "ppm" into out (at least ZEM_THUMB_PATH_MAX + 1 bytes). 0, or -1 for a path shorter than 5
+// or longer than ZEM_THUMB_PATH_MAX bytes.
+enum { ZEM_THUMB_PATH_MAX = 2046 };
+int pdfw_thumb_file(const char* thumb_path, char* out);
+// Writes BGRx pixels (4 bytes a pixel, w * 4 bytes a row) as binary PPM through "<path>.tmp"
+// renamed over path, so a reader never sees a partial file. 0, or -1 (no file replaced).
+int pdfw_write_ppm(const char* path, const uint8_t* bgrx, int w, int h);
 
 // [SECTION] Start-up path (pdf_dialog.cpp) ------------------------------------------------------
 

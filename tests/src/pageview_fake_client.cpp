@@ -88,6 +88,13 @@ int zemui_cmd_clip_edge(void) {
     g_fake.clipEdge = 0;
     return e;
 }
+int zemui_cmd_k_edge(void) {
+    int e = g_fake.cmdK;
+    g_fake.cmdK = 0;
+    return e;
+}
+int zemui_cmd_zy_edge(void) { return 0; }
+void zemui_pdf_thumbnail_async(const char* pdf, const char*, int) { g_fake.thumbAsks.push_back(pdf); }
 int zemui_cmd_f_edge(void) {
     int e = g_fake.findEdge;
     g_fake.findEdge = 0;

@@ -29,6 +29,8 @@ struct FakeClient {
     int clipEdge = 0, findEdge = 0;        // Ctrl+V/C/X/A and Ctrl+F edges, taken once
     int hidden = 0;                        // ZEMUI_HIDE_* parts hidden by an overlay
     int windowCloses = 0;                  // zemui_window_close calls
+    int cmdK = 0;                          // the Ctrl+K edge, taken once
+    std::vector<std::string> thumbAsks;    // documents whose thumbnail was asked for
 };
 
 extern FakeClient g_fake;

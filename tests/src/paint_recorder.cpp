@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 #include "zemui.h"
 #include "zemui_draw.h"
@@ -12,6 +13,7 @@ static int g_fill_rgb, g_fill_alpha, g_stroke_rgb, g_stroke_alpha;
 
 void paint_reset(void) {
     g_paint.calls.clear();
+    g_paint.images.clear();
     g_paint.atlases = {13 * 4};
     g_paint.font_size = 13;
     g_paint.font_variant = 0;
@@ -93,6 +95,18 @@ int zemui_atlas_text_width(const char* text) {
 }
 int zemui_atlas_line_height(void) { return g_paint.font_size + 4; }
 
+int zemui_load_image(const char* path) {
+    std::string p(path ? path : "");
+    if (p.size() > 4 && p.compare(p.size() - 4, 4, ".png") == 0) p.replace(p.size() - 4, 4, ".ppm");
+    if (access(p.c_str(), R_OK) != 0) return -1;
+    std::vector<std::string>& seen = g_paint.images;
+    auto it = std::find(seen.begin(), seen.end(), p);
+    if (it != seen.end()) return (int)(it - seen.begin());
+    seen.push_back(p);
+    return (int)seen.size() - 1;
+}
+int zemui_image_width(int slot) { return slot >= 0 && slot < (int)g_paint.images.size() ? 362 : 0; }
+int zemui_image_height(int slot) { return slot >= 0 && slot < (int)g_paint.images.size() ? 512 : 0; }
 int zemui_hud_visible(void) { return g_paint.hud_visible; }
 int zemui_hud_reset_edge(void) { return 0; }
 int zemui_view_width(void) { return g_paint.view_w; }

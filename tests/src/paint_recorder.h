@@ -21,6 +21,9 @@ struct PaintRecorder {
     int font_size, font_variant;  // the active font
     std::vector<int> atlases;     // size * 4 + variant of every atlas built
     int hud_visible;
+    // Pictures loaded: a picture is a ".ppm" file that exists (a ".png" name stands for its
+    // ".ppm" twin), its slot the order of its first load, every one 362 x 512.
+    std::vector<std::string> images;
     int view_w, view_h;
 };
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <string>
@@ -553,6 +554,44 @@ TEST_F(ShapesFile, NoteSearchAcrossDocuments) {
     step();
     xs_search("DOOR");
     EXPECT_EQ((int)g_xs_path.size(), XS_MAX_RESULTS);
+}
+
+TEST_F(ShapesFile, LatestNotesComeFromTheNewestFilesLastLineFirst) {
+    struct Doc {
+        const char* name;
+        long mtime;
+        const char* notes;
+        int exists;
+    } docs[] = {
+        {"old.pdf", 1000, "nt=0,1,1,old first\nnt=1,2,2,old second\n", 1},
+        {"new.pdf", 3000, "nt=0,1,1,new first\nnt=0,2,2,new second\nnt=2,3,3,new third\n", 1},
+        {"gone.pdf", 2000, "nt=0,1,1,gone note\n", 0},
+        {"tie.pdf", 1000, "nt=4,5,6,tie note\n", 1},
+    };
+    disk_mkdir_p((dir + "/data/docs").c_str());
+    std::string paths[4];
+    for (int i = 0; i < 4; i++) {
+        paths[i] = dir + "/" + docs[i].name;
+        if (docs[i].exists) disk_write_file(paths[i].c_str(), "%PDF-1.4\n");
+        std::string f = ss_file(paths[i]);
+        disk_write_file(f.c_str(), "path=" + paths[i] + "\nscale=0\nunit=0\n" + docs[i].notes);
+        struct timeval t[2] = {{docs[i].mtime, 0}, {docs[i].mtime, 0}};
+        ASSERT_EQ(utimes(f.c_str(), t), 0);
+    }
+    // Equal times keep the folder's (sorted) order.
+    int first_tie = ss_file_name(paths[0]) < ss_file_name(paths[3]) ? 0 : 3;
+    xs_latest(5);
+    std::vector<std::string> want = {"new third", "new second", "new first"};
+    if (first_tie == 0)
+        want.insert(want.end(), {"old second", "old first"});
+    else
+        want.insert(want.end(), {"tie note", "old second"});
+    EXPECT_EQ(g_xl_text, want);
+    EXPECT_EQ(g_xl_path[0], paths[1]);
+    EXPECT_EQ(g_xl_page[0], 2);
+    EXPECT_EQ(g_xl_x[0], 3);
+    xs_latest(2);
+    EXPECT_EQ(g_xl_text, (std::vector<std::string>{"new third", "new second"}));
 }
 
 TEST_F(ShapesFile, ARequestedNoteIsCentredAfterTheSwitch) {

@@ -29,7 +29,7 @@ function(pdf_test_target name)
     pdf_fake_huge_curve)
 endfunction()
 
-pdf_test_target(zemui_pdf_tests pdf_bind_test.cpp pdf_cpu_load_test.cpp pdf_snap_test.cpp
+pdf_test_target(zemui_pdf_tests pdf_bind_test.cpp pdf_cpu_load_test.cpp pdf_snap_test.cpp pdf_thumb_test.cpp
   pdf_tiles_test.cpp pdf_freetype_test.cpp pdf_dialog_test.cpp)
 if(VEMORA_TSAN)
   # The calls that meet the client's threads: page loads, tile jobs, opens and closes.

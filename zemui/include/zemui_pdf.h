@@ -94,6 +94,16 @@ void zemui_pdf_overlay(int layer, int x, int y, int w, int h, const int clip[4])
 // the page (put the rest on with zemui_layer_draw_outside); 0 when it was not (put it all on).
 int zemui_pdf_overlay_taken(int out[4]);
 
+// [SECTION] Thumbnails --------------------------------------------------------------------------
+
+// Starts a thread that writes a preview of the first page of pdf_path, its larger side max_dim
+// pixels, as binary PPM under thumb_path with the last three characters replaced by "ppm" (the
+// program names its cache ".png" and zemui_load_image reads the ".ppm" twin). Nothing starts when
+// an argument is empty, max_dim is below 8, thumb_path is shorter than 5 or longer than 2,046
+// bytes, the document does not exist, or the preview is not older than the document. Silent:
+// a failure leaves no file. Several requests may run at once; the last to finish wins.
+void zemui_pdf_thumbnail_async(const char* pdf_path, const char* thumb_path, int max_dim);
+
 // [SECTION] Start-up path, dropped files and the open dialog -----------------------------------
 
 // The first program argument longer than four bytes ending in ".pdf" (any case), else
