@@ -449,8 +449,9 @@ void home_draw_search(void) {
     Context_draw_rect(&ui, f, hm_col(edge), 10);
     Context_draw_rect(&ui, Rect{f.x + 1, f.y + 1, f.w - 2, f.h - 2}, hm_col(COLOR_FIELD), 9);
     Context_draw_icon_cmd(&ui, 11, Rect{f.x + 14, f.y + 12, 16, 16}, hm_col(COLOR_TEXT_MUTED));
-    int kw = hm_tw("\xE2\x8C\x98K", 11, PAL_BOLD) + 12;
-    hm_key_hint("\xE2\x8C\x98K", f.x + f.w - 10, f.y, f.h, hm_col(COLOR_HOVER_SURFACE),
+    // The Linux binding of the search field, as the notes panel shows its own.
+    int kw = hm_tw("Ctrl K", 11, PAL_BOLD) + 12;
+    hm_key_hint("Ctrl K", f.x + f.w - 10, f.y, f.h, hm_col(COLOR_HOVER_SURFACE),
                 hm_col(COLOR_TEXT_SECONDARY));
     int tx = f.x + 40, room = f.w - 40 - kw - 18, th = hm_th(14, PAL_REGULAR);
     int ty = f.y + (f.h - th) / 2;
