@@ -316,6 +316,7 @@ int zemui_mouse_x(void) { return zem_logical_from_px(g_input.mouse_x); }
 int zemui_mouse_y(void) { return zem_logical_from_px(g_input.mouse_y); }
 int zemui_mouse_down(void) { return g_input.mouse_down; }
 unsigned zemui_mouse_pressed(void) { return g_input.mouse_pressed; }
+void zemui_mouse_consume_press(unsigned bits) { g_input.mouse_pressed &= ~bits; }
 int zemui_mouse_press_x(void) { return zem_logical_from_px(g_input.press_x); }
 int zemui_mouse_press_y(void) { return zem_logical_from_px(g_input.press_y); }
 int zemui_mouse_click_count(void) { return g_input.click_count; }

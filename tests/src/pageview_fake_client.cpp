@@ -57,7 +57,7 @@ void zemui_pdf_page_rect(long long page_x, long long page_y, int zoom, int out[4
 }
 void zemui_invalidate(void) {}
 int64_t zemui_now_us(void) { return 0; }
-void zemui_window_close(void) {}
+void zemui_window_close(void) { g_fake.windowCloses++; }
 void zemui_request_screenshot(void) {}
 int zemui_mouse_x(void) { return g_fake.mx; }
 int zemui_mouse_y(void) { return g_fake.my; }
@@ -109,5 +109,5 @@ const char* zemui_save_panel_take(void) {
 }
 unsigned zemui_mouse_pressed(void) { return 0; }
 int zemui_mouse_click_count(void) { return 0; }
-void zemui_set_cursor(int) {}
+void zemui_set_cursor(int kind) { g_fake.cursor = kind; }
 }

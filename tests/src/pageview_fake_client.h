@@ -27,6 +27,8 @@ struct FakeClient {
     std::string savePath;                  // what the save panel answers ("" = cancelled)
     int saveOpen = 0;                      // the save panel is showing
     int clipEdge = 0, findEdge = 0;        // Ctrl+V/C/X/A and Ctrl+F edges, taken once
+    int cursor = 0;                        // the cursor kind set last
+    int windowCloses = 0;
 };
 
 extern FakeClient g_fake;
