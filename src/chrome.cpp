@@ -198,6 +198,13 @@ static int chrome_pressed(int seq) {
     return 1;
 }
 
+// The title strip's node: a press that no control built over it took moves the window.
+static int g_drag_seq = 0;
+
+static void chrome_drag_step(void) {
+    if (chrome_pressed(g_drag_seq) && !zemui_consume_tb_doubleclick()) zemui_window_perform_drag();
+}
+
 // Three circles at the left, in the order and colours people know from that layout.
 static void window_buttons_left(void) {
     static const char* names[3] = {"Close", "Minimize", "Zoom"};
@@ -276,12 +283,12 @@ void build_titlebar(int w) {
     Context_draw_rect(&ui, Rect{0, 0, w, TITLEBAR_H}, bg, RADIUS_WINDOW);
     Context_draw_rect(&ui, Rect{0, TITLEBAR_H - RADIUS_WINDOW, w, RADIUS_WINDOW}, bg, 0);
     Context_draw_rect(&ui, Rect{0, TITLEBAR_H - 1, w, 1}, slot(COLOR_BORDER), 0);
-    // The whole strip moves the window; the buttons and tabs built after it take the hover where
-    // they lie, because the later control wins.
+    // The whole strip moves the window; the buttons and tabs built after it take the hover and the
+    // press where they lie, because the later control wins. The strip acts on the press only once
+    // they all have been built (chrome_drag_step).
     int hov;
-    int seq = chrome_control(HUD_UID(HUD_TAG_CHROME), Rect{0, 0, w, TITLEBAR_H}, &hov);
+    g_drag_seq = chrome_control(HUD_UID(HUD_TAG_CHROME), Rect{0, 0, w, TITLEBAR_H}, &hov);
     zemui_set_drag_handle();
-    if (chrome_pressed(seq) && !zemui_consume_tb_doubleclick()) zemui_window_perform_drag();
     if (g_win_chrome == 0) window_buttons_left();
     if (g_win_chrome == 1) window_buttons_right(w);
 }
@@ -378,6 +385,7 @@ void build_toolbar(int w) {
     g_tb_x1 = end + 4;
     tb_button(TB_THEME, tbar_theme_x(w), y);
     tb_button(TB_HELP, tbar_help_x(w), y);
+    chrome_drag_step();
 }
 
 // [SECTION] Tooltip -----------------------------------------------------------------------------------

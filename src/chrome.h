@@ -8,6 +8,8 @@
 //   is taken before any widget sees it); inside the root window build_titlebar, tb_tip_clear,
 //   build_toolbar, the screens, tb_tip_draw; draw_window_ring as the frame's very last drawing.
 //   All but the ring record toolkit commands; the ring draws straight through the platform.
+//   build_toolbar follows build_titlebar in the same frame: a press on the strip that no button
+//   or tab took moves the window when the toolbar ends.
 //
 // UNITS
 //   Logical units (window points), y downward, origin at the client area's top-left. Colours are

@@ -193,11 +193,11 @@ void tabs_step(int delta) {
 // [SECTION] Dump --------------------------------------------------------------------------------------
 
 void tabs_dump(std::string* out) {
-    char line[64];
+    char line[96];
     snprintf(line, sizeof line, "tabs %d %d\n", tabs_count(), tabs_active());
     *out += line;
     for (int i = 0; i < tabs_count(); i++) {
-        snprintf(line, sizeof line, "tab %d %d ", g_tab_page[i], g_tab_zoom[i]);
-        *out += line + g_tab_names[i] + "\n";
+        snprintf(line, sizeof line, "tab %d %d %d\n", g_tab_page[i], g_tab_zoom[i], g_tab_wd[i]);
+        *out += line;
     }
 }

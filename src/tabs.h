@@ -63,7 +63,7 @@ std::string tabs_shorten(const std::string& text, int width);
 Color tab_accent(void);
 // A 9 x 12 page icon with its top-left corner at (x, y).
 void tab_file_icon(int x, int y, Color c);
-// One line for the automation dump: the tabs and the active one.
+// Lines for the automation dump: "tabs <count> <active>", then "tab <page> <zoom> <width>" a tab.
 void tabs_dump(std::string* out);
 
 #endif

@@ -29,11 +29,12 @@ PdfArea area(void) {
 }
 
 // One frame in the program's order; `pressed` is a left press at the mouse this frame.
-void frame(int mx, int my, int pressed = 0) {
+void frame(int mx, int my, int pressed = 0, int down = -1) {
     zemui_scratch_end();
     zemui_scratch_begin();
     ui.mouse_x = mx, ui.mouse_y = my;
-    ui.mouse_down = ui.mouse_pressed = pressed;
+    ui.mouse_pressed = pressed;
+    ui.mouse_down = down < 0 ? pressed : down;
     g_win.press_x = mx, g_win.press_y = my;
     g_win.consumed = 0;
     int w = g_paint.view_w, h = g_paint.view_h;
@@ -178,6 +179,16 @@ TEST_F(Chrome, TheStripMovesTheWindowAndADoubleClickZooms) {
     click(400, 20);
     EXPECT_EQ(g_win.drags, 1);
     EXPECT_EQ(g_win.zoom_toggles, 1);
+}
+
+TEST_F(Chrome, AQuickClickReachesTheButtonNotTheStrip) {
+    // Pressed and released between two frames: no button is held down, so every control under the
+    // mouse takes the hover in turn and the strip sees the press first.
+    frame(599 + 16, 24, MOUSE_LEFT, 0);
+    EXPECT_EQ(g_core.dark, 0);
+    EXPECT_EQ(g_win.drags, 0);
+    frame(400, 20, MOUSE_LEFT, 0);
+    EXPECT_EQ(g_win.drags, 1);
 }
 
 // [SECTION] Toolbar -----------------------------------------------------------------------------------
