@@ -15,7 +15,6 @@
 #include "update_client.h"
 #include "zemui.h"
 #include "zemui_draw.h"
-#include "zemui_scratch.h"
 
 std::string g_tip_title, g_tip_sub;
 int g_tip_x = 0, g_tip_bottom = 0;
@@ -395,24 +394,43 @@ void tb_tip_clear(void) {
     g_tip_sub.clear();
 }
 
+// The tooltip placed this frame: its box and texts (g_tip_box_w 0 = none).
+static int g_tip_box_x, g_tip_box_y, g_tip_box_w, g_tip_box_h;
+static std::string g_tip_shown_title, g_tip_shown_sub;
+
 void tb_tip_draw(int w) {
+    g_tip_box_w = 0;
     if (g_tip_title.empty()) return;
-    // The commands keep the texts until they are rendered: copies in the frame's scratch.
-    const char* title = zemui_scratch_strdup(g_tip_title.c_str());
-    const char* sub = zemui_scratch_strdup(g_tip_sub.c_str());
-    int tw = text_w(title, 12, PAL_BOLD), sw = text_w(sub, 12, PAL_REGULAR);
+    int tw = text_w(g_tip_title.c_str(), 12, PAL_BOLD), sw = text_w(g_tip_sub.c_str(), 12, PAL_REGULAR);
     int width = imax(tw, sw) + 20;
     int x = imax(g_tip_x - width / 2, 8);
     if (x + width > w - 8) x = w - 8 - width;
-    int top = g_tip_bottom + 10, h = sub[0] ? 50 : 30;
-    Context_draw_rect(&ui, Rect{x, top + 4, width, h}, rgba(0, 0, 0, 60), 8);
-    Context_draw_rect(&ui, Rect{x - 1, top - 1, width + 2, h + 2}, rgba(42, 46, 53), 9);
-    Context_draw_rect(&ui, Rect{x, top, width, h}, rgba(10, 11, 13), 8);
-    Context_draw_text_cmd_weighted_pw(&ui, title, Vec2{x + 10, top + 8}, rgba(255, 255, 255), 12, PAL_BOLD,
-                                      tw);
-    if (sub[0])
-        Context_draw_text_cmd_weighted_pw(&ui, sub, Vec2{x + 10, top + 29}, rgba(169, 176, 186), 12,
-                                          PAL_REGULAR, sw);
+    g_tip_box_x = x;
+    g_tip_box_y = g_tip_bottom + 10;
+    g_tip_box_w = width;
+    g_tip_box_h = g_tip_sub.empty() ? 30 : 50;
+    g_tip_shown_title = g_tip_title;
+    g_tip_shown_sub = g_tip_sub;
+}
+
+void tb_tip_paint(void) {
+    if (g_tip_box_w <= 0) return;
+    int x = g_tip_box_x, top = g_tip_box_y, w = g_tip_box_w, h = g_tip_box_h;
+    zemui_set_fill_alpha(0x000000, 60);
+    zemui_fill_rounded_rect(x, top + 4, w, h, 8);
+    zemui_set_fill(0x2A2E35);
+    zemui_fill_rounded_rect(x - 1, top - 1, w + 2, h + 2, 9);
+    zemui_set_fill(0x0A0B0D);
+    zemui_fill_rounded_rect(x, top, w, h, 8);
+    pal_font(12, PAL_BOLD);
+    zemui_set_fill(0xFFFFFF);
+    zemui_draw_atlas_text(g_tip_shown_title.c_str(), x + 10, top + 8);
+    if (!g_tip_shown_sub.empty()) {
+        pal_font(12, PAL_REGULAR);
+        zemui_set_fill(0xA9B0BA);
+        zemui_draw_atlas_text(g_tip_shown_sub.c_str(), x + 10, top + 29);
+    }
+    pal_font_reset();
 }
 
 // [SECTION] Ring --------------------------------------------------------------------------------------

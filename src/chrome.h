@@ -6,8 +6,9 @@
 // FRAME
 //   build_resize_edges first in the toolkit frame (before the root window, so a press on an edge
 //   is taken before any widget sees it); inside the root window build_titlebar, tb_tip_clear,
-//   build_toolbar, the screens, tb_tip_draw; draw_window_ring as the frame's very last drawing.
-//   All but the ring record toolkit commands; the ring draws straight through the platform.
+//   build_toolbar, the screens, tb_tip_draw; tb_tip_paint once the page and its panels are drawn;
+//   draw_window_ring as the frame's very last drawing. The builders record toolkit commands; the
+//   tooltip and the ring draw straight through the platform.
 //   build_toolbar follows build_titlebar in the same frame: a press on the strip that no button
 //   or tab took moves the window when the toolbar ends.
 //
@@ -52,7 +53,11 @@ void build_toolbar(int w);
 // A 32 x 32 toolbar button of a kind (TB_*); 1 when it was clicked this frame.
 int tb_button(int kind, int x, int y);
 void tb_tip_clear(void);
+// Places the tooltip set this frame inside a view w wide. The page and the panels are drawn after
+// the toolkit's commands and would cover a tooltip hanging over them, so it is painted apart, by
+// tb_tip_paint, once they have been drawn (straight through the platform).
 void tb_tip_draw(int w);
+void tb_tip_paint(void);
 // Left edge of the right group: the update chip while it shows, else the theme button's x + 36.
 int tbar_right_x(int w);
 int tbar_help_x(int w);

@@ -162,6 +162,7 @@ void on_draw(void) {
     tools_draw(a.x, a.y, a.w, a.h);
     ss_draw(a.x, a.y, a.w, a.h);
     cvui_draw(SIDEBAR_W, a.y, a.h, ss_dirty());
+    tb_tip_paint();
     tut_draw(vw, vh);
     upd_draw();
     bugui_draw(vw, vh);

@@ -69,10 +69,14 @@ void open_doc(const std::string& path) {
     for (int i = 0; i < 4; i++) frame(500, 400);
 }
 
-// The body of the drawn tooltip: the one rectangle in its fixed colour.
-const Command* tooltip_body(void) {
-    for (const Command& c : ui.commands)
-        if (c.type == CMD_RECT && c.color.r == 10 && c.color.g == 11 && c.color.b == 13) return &c;
+// The body of the tooltip painted this frame: the one rectangle in its fixed colour.
+const PaintCall* tooltip_body(void) {
+    static PaintCall found;
+    paint_reset();
+    g_paint.view_w = 1000, g_paint.view_h = 700;
+    tb_tip_paint();
+    for (const PaintCall& c : g_paint.calls)
+        if (c.op == 'r' && c.rgb == 0x0A0B0D) return &(found = c);
     return nullptr;
 }
 
@@ -214,12 +218,17 @@ TEST_F(Chrome, ThemeTooltipHangsBelowTheButtonInsideTheWindow) {
     frame(599 + 16, 24);
     EXPECT_EQ(g_tip_title, "Light theme");
     EXPECT_EQ(g_tip_sub, "Switch between light and dark");
-    const Command* body = tooltip_body();
+    const PaintCall* body = tooltip_body();
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->y, 8 + 32 + 10);
     EXPECT_EQ(body->h, 50);
-    EXPECT_EQ(body->x + body->w / 2, 615);  // centred while there is room
-    g_win_chrome = 2;                       // theme button 80 from the right edge
+    EXPECT_EQ(body->x + body->w / 2, 615);            // centred while there is room
+    std::vector<PaintCall> texts = paint_calls('t');  // painted after the page, which would hide it
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, "Light theme");
+    EXPECT_EQ(texts[0].font_size * 4 + texts[0].font_variant, 12 * 4 + 1);
+    EXPECT_EQ(texts[1].y, body->y + 29);
+    g_win_chrome = 2;  // theme button 80 from the right edge
     frame(920 + 16, 24);
     body = tooltip_body();
     ASSERT_NE(body, nullptr);
