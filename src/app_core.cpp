@@ -3,11 +3,17 @@
 // tour the page area) link into tests without the program's entry.
 #include "app.h"
 
+#include "chrome.h"
 #include "tabs.h"
 #include "zemui.h"
 
 App g_core;
 Context ui;
+int g_dark = 0;
+int g_win_chrome = 0;
+int RADIUS_WINDOW = 14;
+// The tour's targets: the toolbar writes its buttons' entries, the page controls theirs.
+int g_hl_x[9], g_hl_w[9];
 
 void App_init(App* a) {
     a->dark = 1;

@@ -21,9 +21,6 @@
 #include "zemui_draw.h"
 #include "zemui_pdf.h"
 
-int g_dark = 0;
-int g_win_chrome = 0;
-int RADIUS_WINDOW = 14;
 int g_core_frames = 0;
 long long g_frame_prev_ms = 0;
 
@@ -157,6 +154,7 @@ void on_draw(void) {
     tools_draw(a.x, a.y, a.w, a.h);
     ss_draw(a.x, a.y, a.w, a.h);
     cvui_draw(SIDEBAR_W, a.y, a.h, ss_dirty());
+    tb_tip_paint();
     tut_draw(vw, vh);
     upd_draw();
     bugui_draw(vw, vh);
@@ -187,6 +185,7 @@ int main(int argc, char** argv) {
     hud_register_file(hud_tag_home(), "src/home");
     hud_register_file(hud_module_uid(HUD_TAG_BUGREPORT_UI), "src/bugreport_ui");
     hud_register_file(hud_module_uid(HUD_TAG_TOOLS), "src/tools");
+    hud_register_file(hud_module_uid(HUD_TAG_TABS), "src/tabs");
 
     Settings saved;
     persist_load(&saved);

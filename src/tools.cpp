@@ -31,6 +31,7 @@
 #include "measure.h"
 #include "notes.h"
 #include "pageview.h"
+#include "tabs.h"
 #include "takeoff.h"
 #include "zemui.h"
 #include "zemui_draw.h"
@@ -804,6 +805,7 @@ static void tools_dump(const char* path) {
     }
     nt_dump(&t);
     cvui_dump(&t);
+    tabs_dump(&t);
     t += g_tools_dump_extra;
     if (t == last) return;
     last = t;

@@ -326,6 +326,7 @@ int zemui_mouse_press_x(void) {
 int zemui_mouse_press_y(void) {
     return g_input.pointer_hidden ? HIDDEN_AT : zem_logical_from_px(g_input.press_y);
 }
+void zemui_mouse_consume_press(unsigned bits) { g_input.mouse_pressed &= ~bits; }
 int zemui_mouse_click_count(void) { return g_input.click_count; }
 int64_t zemui_last_mouse_event_us(void) { return g_input.last_mouse_event_us; }
 int zemui_scroll_dx(void) { return g_input.pointer_hidden ? 0 : g_input.scroll_dx; }

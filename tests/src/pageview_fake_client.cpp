@@ -122,6 +122,6 @@ const char* zemui_save_panel_take(void) {
 }
 unsigned zemui_mouse_pressed(void) { return 0; }
 int zemui_mouse_click_count(void) { return 0; }
-void zemui_set_cursor(int) {}
+void zemui_set_cursor(int kind) { g_fake.cursor = kind; }
 void zemui_input_hide(int parts) { g_fake.hidden |= parts; }
 }

@@ -31,6 +31,7 @@ struct FakeClient {
     int windowCloses = 0;                  // zemui_window_close calls
     int cmdK = 0;                          // the Ctrl+K edge, taken once
     std::vector<std::string> thumbAsks;    // documents whose thumbnail was asked for
+    int cursor = 0;                        // the cursor kind set last
 };
 
 extern FakeClient g_fake;

@@ -18,9 +18,6 @@
 #include "update_client.h"
 #include "zemui.h"
 
-// The platform kind is the program entry's (not linked here).
-int g_win_chrome = 1;
-
 namespace {
 
 const int64_t S = 1000000;  // one second in microseconds
@@ -44,6 +41,7 @@ const int CHIP_CY = 11 + 13;
 
 struct UpdateClient : ::testing::Test {
     void SetUp() override {
+        g_win_chrome = 1;  // the program's own window buttons, as on this platform
         paint_reset();
         spawn_reset();
         Context_apply_palette(&ui, 1, 0);

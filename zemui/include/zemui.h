@@ -169,6 +169,9 @@ int zemui_mouse_x(void);
 int zemui_mouse_y(void);
 int zemui_mouse_down(void);          // ZEMUI_BTN_* bits
 unsigned zemui_mouse_pressed(void);  // buttons that went down since the last clear
+// Takes buttons out of this frame's presses: a press the window chrome acted on reaches nothing
+// else.
+void zemui_mouse_consume_press(unsigned bits);
 int zemui_mouse_press_x(void);
 int zemui_mouse_press_y(void);
 int zemui_mouse_click_count(void);
