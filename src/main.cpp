@@ -92,7 +92,9 @@ void build_ui(void) {
         build_titlebar(w);
         tb_tip_clear();
         build_toolbar(w);
-        if (!pv.loaded) build_home(w, h);
+        // A document still opening or building its first page keeps the screen it is opened from
+        // out of the way: the home screen would flash between tabs.
+        if (!tabs_doc_open()) build_home(w, h);
         tb_tip_draw(w);
         Context_end_window(&ui);
     }
