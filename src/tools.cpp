@@ -806,6 +806,7 @@ static void tools_dump(const char* path) {
     nt_dump(&t);
     cvui_dump(&t);
     tabs_dump(&t);
+    tut_dump(&t);
     t += g_tools_dump_extra;
     if (t == last) return;
     last = t;

@@ -4,6 +4,7 @@
 // [SECTION] index: Texts, Step logic, Start and finish, Layout, Input, Drawing
 #include "tutorial.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -288,6 +289,14 @@ void tut_finish(void) {
 }
 
 int tut_running(void) { return g_tut_on; }
+
+void tut_dump(std::string* out) {
+    char line[160];
+    snprintf(line, sizeof line, "tut %d %d %d %d %d %d %d %d %d %d %d %d %d %d\n", g_tut_on, g_tut_step,
+             g_tut_ok, g_tut_block, g_tbn_x[0], g_tbn_y[0], g_tbn_w[0], g_tbn_x[1], g_tbn_y[1], g_tbn_w[1],
+             g_tbn_x[2], g_tbn_y[2], g_tbn_w[2], g_tbn_h);
+    *out += line;
+}
 
 void tut_keys(void) {
     const char* typed = zemui_input_text();

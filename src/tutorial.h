@@ -46,6 +46,10 @@ int tut_total(void);
 // Writes the sample drawing into the data folder and opens it; 0, or -1 when it cannot be written.
 int tut_open_sample(void);
 
+// The dump line for scripts that drive the real window: "tut <on> <step> <countdown> <block>"
+// and x, y, width of each button (width 0 when hidden), then the buttons' height.
+void tut_dump(std::string* out);
+
 // Texts and geometry.
 const char* tut_title(int step);
 std::string tut_kicker(int step);
