@@ -103,24 +103,10 @@ static Color hm_rgb(int rgb) { return Color{(rgb >> 16) & 255, (rgb >> 8) & 255,
 // A frame-long copy for the command list.
 static const char* hm_keep(const std::string& s) { return zemui_scratch_strdup(s.c_str()); }
 
-int hm_tw(const char* text, int size, int weight) {
-    pal_font(size, weight);
-    int w = pal_tw(text);
-    pal_font_reset();
-    return w;
-}
-
-int hm_th(int size, int weight) {
-    pal_font(size, weight);
-    int h = pal_th();
-    pal_font_reset();
-    return h;
-}
-
 static void hm_text_rgba(const char* text, int x, int y, int size, int weight, Color c) {
     if (!text || !*text) return;
     // The renderer only selects atlases; measuring once builds the one this text needs.
-    hm_th(size, weight);
+    pal_line_h(size, weight);
     Context_draw_text_cmd_weighted(&ui, text, Vec2{x, y}, c, size, weight);
 }
 
@@ -129,7 +115,7 @@ void hm_text(const char* text, int x, int y, int size, int weight, int slot) {
 }
 
 void hm_text_c(const char* text, Rect r, int size, int weight, int slot) {
-    int w = hm_tw(text, size, weight), h = hm_th(size, weight);
+    int w = pal_text_w(text, size, weight), h = pal_line_h(size, weight);
     hm_text(text, r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, size, weight, slot);
 }
 
@@ -157,7 +143,7 @@ std::string home_fit_label(const std::string& text, int width) { return hm_fit(t
 
 int hm_wrap(const std::string& text, int width, std::string* l1, std::string* l2) {
     l2->clear();
-    if (hm_tw(text.c_str(), 13, PAL_REGULAR) <= width) {
+    if (pal_text_w(text.c_str(), 13, PAL_REGULAR) <= width) {
         *l1 = text;
         return 1;
     }
@@ -356,9 +342,9 @@ void hm_layout(int w, int h) {
     l.cw = l.e - 112;
     l.cx = (w - l.cw) / 2;
     l.top = l.top_bar + 40;
-    int lh = hm_th(28, PAL_BOLD) + hm_th(14, PAL_REGULAR);
+    int lh = pal_line_h(28, PAL_BOLD) + pal_line_h(14, PAL_REGULAR);
     l.head_h = lh < 35 ? 40 : lh + 6;
-    int tw = hm_tw("Open PDF", 14, PAL_BOLD);
+    int tw = pal_text_w("Open PDF", 14, PAL_BOLD);
     l.bw = (tw > 65 ? tw : 65) + 78;
     l.bx = l.cx + l.cw - l.bw;
     l.by = l.top + (l.head_h - 40) / 2;
@@ -368,7 +354,7 @@ void hm_layout(int w, int h) {
     l.sy = l.by;
     l.sec_top = l.top + l.head_h + 28;
     l.u = l.e > 684 ? l.e : 684;
-    int t13 = hm_th(13, PAL_REGULAR);
+    int t13 = pal_line_h(13, PAL_REGULAR);
     l.bar_h = !g_home_confirm.empty() ? t13 + 24 : !g_home_msg.empty() ? t13 + 16 : 0;
     l.gap = l.bar_h > 0 ? l.bar_h + 16 : 0;
     l.gx = l.cx;
@@ -434,10 +420,10 @@ static void hm_dashes(Rect r, int radius, Color c) {
 
 // A key hint chip with its right edge at `right`, vertically centred in [y, y + h).
 static void hm_key_hint(const char* key, int right, int y, int h, Color bg, Color fg) {
-    int w = hm_tw(key, 11, PAL_BOLD) + 12, kh = 20;
+    int w = pal_text_w(key, 11, PAL_BOLD) + 12, kh = 20;
     Rect k{right - w, y + (h - kh) / 2, w, kh};
     Context_draw_rect(&ui, k, bg, 5);
-    int th = hm_th(11, PAL_BOLD);
+    int th = pal_line_h(11, PAL_BOLD);
     hm_text_rgba(key, k.x + 6, k.y + (kh - th) / 2, 11, PAL_BOLD, fg);
 }
 
@@ -450,10 +436,10 @@ void home_draw_search(void) {
     Context_draw_rect(&ui, Rect{f.x + 1, f.y + 1, f.w - 2, f.h - 2}, hm_col(COLOR_FIELD), 9);
     Context_draw_icon_cmd(&ui, 11, Rect{f.x + 14, f.y + 12, 16, 16}, hm_col(COLOR_TEXT_MUTED));
     // The Linux binding of the search field, as the notes panel shows its own.
-    int kw = hm_tw("Ctrl K", 11, PAL_BOLD) + 12;
+    int kw = pal_text_w("Ctrl K", 11, PAL_BOLD) + 12;
     hm_key_hint("Ctrl K", f.x + f.w - 10, f.y, f.h, hm_col(COLOR_HOVER_SURFACE),
                 hm_col(COLOR_TEXT_SECONDARY));
-    int tx = f.x + 40, room = f.w - 40 - kw - 18, th = hm_th(14, PAL_REGULAR);
+    int tx = f.x + 40, room = f.w - 40 - kw - 18, th = pal_line_h(14, PAL_REGULAR);
     int ty = f.y + (f.h - th) / 2;
     if (room < 8) room = 8;
     int caret_x = tx;
@@ -484,7 +470,7 @@ int home_draw_open(void) {
     HmHit hit = hm_hit(HUD_UID(HUD_TAG_HOME), b);
     Context_draw_rect(&ui, b, hm_col(hit.hover ? COLOR_ACCENT_STRONG : COLOR_ACCENT), 10);
     Context_draw_icon_cmd(&ui, 29, Rect{b.x + 14, b.y + 11, 18, 18}, hm_col(COLOR_ON_ACCENT));
-    int th = hm_th(14, PAL_BOLD);
+    int th = pal_line_h(14, PAL_BOLD);
     hm_text("Open PDF", b.x + 40, b.y + (40 - th) / 2, 14, PAL_BOLD, COLOR_ON_ACCENT);
     hm_key_hint("O", b.x + b.w - 12, b.y, 40, Color{255, 255, 255, 46}, HM_WHITE);
     if (hud_inspecting()) hud_mark("open pdf button", "Open PDF", b.x, b.y, b.w, b.h, HUD_UID(HUD_TAG_HOME));
@@ -522,12 +508,12 @@ static int hm_seg(void) {
 
 static int hm_draw_head(void) {
     const HmLayout& l = g_hml;
-    int t15 = hm_th(15, PAL_BOLD), t13 = hm_th(13, PAL_REGULAR);
+    int t15 = pal_line_h(15, PAL_BOLD), t13 = pal_line_h(13, PAL_REGULAR);
     hm_text("Recent", l.gx, l.sec_top + (30 - t15) / 2, 15, PAL_BOLD, COLOR_TEXT);
     size_t n = g_home_paths.size();
     const char* count = zemui_scratch_printf("%zu file%s", n, n == 1 ? "" : "s");
-    hm_text(count, l.gx + hm_tw("Recent", 15, PAL_BOLD) + 8, l.sec_top + (30 - t13) / 2 + 1, 13, PAL_REGULAR,
-            COLOR_TEXT_MUTED);
+    hm_text(count, l.gx + pal_text_w("Recent", 15, PAL_BOLD) + 8, l.sec_top + (30 - t13) / 2 + 1, 13,
+            PAL_REGULAR, COLOR_TEXT_MUTED);
     return hm_seg();
 }
 
@@ -537,7 +523,7 @@ static int home_btn(const char* label, Rect r, Lid lid, Color text) {
     Context_draw_rect(&ui, r, hm_col(COLOR_BORDER), 8);
     Context_draw_rect(&ui, Rect{r.x + 1, r.y + 1, r.w - 2, r.h - 2},
                       hm_col(hit.hover ? COLOR_BUTTON_HOVER : COLOR_BUTTON), 7);
-    int w = hm_tw(label, 13, PAL_BOLD), h = hm_th(13, PAL_BOLD);
+    int w = pal_text_w(label, 13, PAL_BOLD), h = pal_line_h(13, PAL_BOLD);
     hm_text_rgba(label, r.x + (r.w - w) / 2, r.y + (r.h - h) / 2, 13, PAL_BOLD, text);
     return hit.click;
 }
@@ -548,7 +534,7 @@ static int hm_draw_bar(void) {
     Rect b{l.gx, l.gy - 16 - l.bar_h, l.gw, l.bar_h};
     Context_draw_rect(&ui, b, hm_col(COLOR_BORDER), 10);
     Context_draw_rect(&ui, Rect{b.x + 1, b.y + 1, b.w - 2, b.h - 2}, hm_col(COLOR_RAISED), 9);
-    int th = hm_th(13, PAL_REGULAR), ty = b.y + (b.h - th) / 2;
+    int th = pal_line_h(13, PAL_REGULAR), ty = b.y + (b.h - th) / 2;
     if (!g_home_confirm.empty()) {
         Rect cancel{b.x + b.w - 8 - 78, b.y + 6, 78, b.h - 12};
         Rect remove{cancel.x - 8 - 78, b.y + 6, 78, b.h - 12};
@@ -580,7 +566,7 @@ static void hm_drop_face(Rect r, int hover, int row) {
     Color edge = hm_col(hover ? COLOR_ACCENT : COLOR_STRONG_BORDER);
     if (hover) Context_draw_rect(&ui, r, hm_col(COLOR_HOVER_SURFACE), 12);
     hm_dashes(r, 12, edge);
-    int t14 = hm_th(14, PAL_BOLD), t13 = hm_th(13, PAL_REGULAR);
+    int t14 = pal_line_h(14, PAL_BOLD), t13 = pal_line_h(13, PAL_REGULAR);
     const char* title = "Open a PDF";
     const char* sub = "Click to browse, or press O";
     if (row) {
@@ -639,13 +625,13 @@ void hm_thumb(int i, Rect box) {
 
 void hm_chip(int i, int x, int y) {
     const std::string& text = g_hc_chip[i];
-    int w = hm_tw(text.c_str(), 11, PAL_BOLD) + 27;
+    int w = pal_text_w(text.c_str(), 11, PAL_BOLD) + 27;
     Context_draw_rect(&ui, Rect{x, y, w, 22}, Color{21, 24, 28, 230}, 11);
     Context_draw_rect(&ui, Rect{x + 7, y + 7, 7, 7}, hm_rgb(g_hc_on[i] ? pal_success() : pal_warn()), 4);
-    hm_text_rgba(text.c_str(), x + 19, y + (22 - hm_th(11, PAL_BOLD)) / 2, 11, PAL_BOLD, HM_WHITE);
+    hm_text_rgba(text.c_str(), x + 19, y + (22 - pal_line_h(11, PAL_BOLD)) / 2, 11, PAL_BOLD, HM_WHITE);
 }
 
-static int hm_chip_w(int i) { return hm_tw(g_hc_chip[i].c_str(), 11, PAL_BOLD) + 27; }
+static int hm_chip_w(int i) { return pal_text_w(g_hc_chip[i].c_str(), 11, PAL_BOLD) + 27; }
 
 // Draws the remove button of an entry; `dark` puts it on the thumbnail's dark chip colour.
 void hm_remove_btn(Rect r, int hover, int dark) {
@@ -664,14 +650,14 @@ static int hm_entry(int i, Rect r, int row, Lid card_site, Lid remove_site) {
     int edge = i == 0 || hover ? COLOR_STRONG_BORDER : COLOR_BORDER;
     int label_slot = g_home_missing[i] ? COLOR_TEXT_MUTED : COLOR_TEXT;
     const std::string& sub = !g_hc_meta_fit[i].empty() ? g_hc_meta_fit[i] : g_home_metas[i];
-    int t13 = hm_th(13, PAL_BOLD);
+    int t13 = pal_line_h(13, PAL_BOLD);
     if (row) {
         Context_draw_rect(&ui, r, hm_col(edge), 10);
         Context_draw_rect(&ui, Rect{r.x + 1, r.y + 1, r.w - 2, r.h - 2},
                           hm_col(hover ? COLOR_HOVER_SURFACE : COLOR_RAISED), 9);
         Context_draw_rect(&ui, Rect{r.x + 12, r.y + 8, 60, 40}, hm_col(COLOR_HOVER_SURFACE), 4);
         hm_thumb(i, Rect{r.x + 12, r.y + 8, 60, 40});
-        int t12 = hm_th(12, PAL_REGULAR), y = r.y + (r.h - t13 - 2 - t12) / 2;
+        int t12 = pal_line_h(12, PAL_REGULAR), y = r.y + (r.h - t13 - 2 - t12) / 2;
         hm_text(g_home_labels[i].c_str(), r.x + 88, y, 13, PAL_BOLD, label_slot);
         hm_text(sub.c_str(), r.x + 88, y + t13 + 2, 12, PAL_REGULAR, COLOR_TEXT_MUTED);
         hm_chip(i, r.x + r.w - 48 - hm_chip_w(i), r.y + (r.h - 22) / 2);
@@ -719,7 +705,7 @@ static int hm_draw_rows(int results) {
     const std::vector<int>& lines = results ? g_hr_lines : g_hn_lines;
     Lid site = HUD_UID(HUD_TAG_HOME) + (Lid)(results ? HM_ROW_LID_RESULTS : HM_ROW_LID_LATEST);
     int x = l.px + 9, w = l.pw - 18, y = l.py + 45, bottom = l.py + l.ph - 8;
-    int t13 = hm_th(13, PAL_REGULAR);
+    int t13 = pal_line_h(13, PAL_REGULAR);
     for (size_t i = 0; i < l1.size() && i < paths.size(); i++) {
         int n = lines[i];
         if (y + 18 * n + 39 > bottom) break;
@@ -729,11 +715,11 @@ static int hm_draw_rows(int results) {
         Context_draw_rect(&ui, Rect{x + 10, y + 10 + (t13 - 8) / 2, 8, 8}, HM_NOTE_DOT, 4);
         hm_text(l1[i].c_str(), x + 28, y + 10, 13, PAL_REGULAR, COLOR_TEXT);
         if (n > 1) hm_text(l2[i].c_str(), x + 28, y + 28, 13, PAL_REGULAR, COLOR_TEXT);
-        int my = y + 10 + 18 * n, t12 = hm_th(12, PAL_REGULAR);
+        int my = y + 10 + 18 * n, t12 = pal_line_h(12, PAL_REGULAR);
         Context_draw_icon_cmd(&ui, ICON_PAGE, Rect{x + 28, my + (t12 - 12) / 2, 12, 12},
                               hm_col(COLOR_TEXT_MUTED));
         hm_text(doc[i].c_str(), x + 47, my, 12, PAL_REGULAR, COLOR_TEXT_SECONDARY);
-        hm_text(pg[i].c_str(), x + 47 + hm_tw(doc[i].c_str(), 12, PAL_REGULAR) + 6, my, 12, PAL_REGULAR,
+        hm_text(pg[i].c_str(), x + 47 + pal_text_w(doc[i].c_str(), 12, PAL_REGULAR) + 6, my, 12, PAL_REGULAR,
                 COLOR_TEXT_MUTED);
         if (hit.click) {
             std::string path = paths[i];
@@ -754,14 +740,14 @@ int hm_draw_panel(void) {
     Context_draw_rect(&ui, p, hm_col(COLOR_BORDER), 13);
     Context_draw_rect(&ui, Rect{p.x + 1, p.y + 1, p.w - 2, p.h - 2}, hm_col(COLOR_TITLE_BG), 12);
     int results = !g_hs_str.empty();
-    int t15 = hm_th(15, PAL_BOLD), t12 = hm_th(12, PAL_REGULAR), t13 = hm_th(13, PAL_REGULAR);
+    int t15 = pal_line_h(15, PAL_BOLD), t12 = pal_line_h(12, PAL_REGULAR), t13 = pal_line_h(13, PAL_REGULAR);
     hm_text(results ? "Results" : "Latest notes", p.x + 16, p.y + 14, 15, PAL_BOLD, COLOR_TEXT);
     const char* right = "All projects";
     if (results) {
         size_t n = g_xs_path.size();
         right = zemui_scratch_printf("%zu%s found", n, (int)n >= XS_MAX_RESULTS ? "+" : "");
     }
-    hm_text(right, p.x + p.w - 16 - hm_tw(right, 12, PAL_REGULAR), p.y + 14 + (t15 - t12) / 2, 12,
+    hm_text(right, p.x + p.w - 16 - pal_text_w(right, 12, PAL_REGULAR), p.y + 14 + (t15 - t12) / 2, 12,
             PAL_REGULAR, COLOR_TEXT_MUTED);
     if (hud_inspecting())
         hud_mark("notes panel", results ? "Results" : "Latest notes", p.x, p.y, p.w, p.h,
@@ -837,7 +823,7 @@ void build_home(int w, int h) {
     hs_refresh();
     const HmLayout& l = g_hml;
 
-    int t28 = hm_th(28, PAL_BOLD);
+    int t28 = pal_line_h(28, PAL_BOLD);
     hm_text("Drawings", l.cx, l.top, 28, PAL_BOLD, COLOR_TEXT);
     int sub_room = l.sx - 24 - l.cx;
     if (sub_room != g_hm_sub_w) {

@@ -105,8 +105,6 @@ void hs_input(void);
 void hm_layout(int w, int h);
 // Grid cell k (the drop cell is 0).
 Rect hm_cell(int k);
-int hm_tw(const char* text, int size, int weight);
-int hm_th(int size, int weight);
 void hm_text(const char* text, int x, int y, int size, int weight, int slot);
 void hm_text_c(const char* text, Rect r, int size, int weight, int slot);
 // Shortened with "..." to fit the width at 13 bold (home_fit_label) or the given font (hm_fit).

@@ -23,6 +23,7 @@
 
 #include "app.h"
 #include "area.h"
+#include "bugreport_ui.h"
 #include "calibrate.h"
 #include "sidebar.h"
 #include "cvui.h"
@@ -807,6 +808,7 @@ static void tools_dump(const char* path) {
     cvui_dump(&t);
     tabs_dump(&t);
     tut_dump(&t);
+    t += bugui_open() ? "bugform 1\n" : "bugform 0\n";
     t += g_tools_dump_extra;
     if (t == last) return;
     last = t;

@@ -45,14 +45,11 @@ class Session:
             x.wait()
         raise SystemExit("e2e: Xvfb did not start")
 
-    def start(self):
-        app = subprocess.Popen([self.vemora, self.pdf], env=self.env, stdout=subprocess.DEVNULL,
+    def launch(self, args=()):
+        """Starts the program with the arguments and focuses its window; whether it came up."""
+        app = subprocess.Popen([self.vemora] + list(args), env=self.env, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL)
         self.procs.append(app)
-        for _ in range(600):
-            if self.dump().get("view"):
-                break
-            time.sleep(0.1)
         win = []
         for _ in range(1200):
             win = subprocess.run(["xdotool", "search", "--name", "."], env=self.env, capture_output=True,
@@ -61,13 +58,18 @@ class Session:
                 break
             time.sleep(0.1)
         if not win:
-            raise RuntimeError("no window")
+            return False
         # The window may be found before it is mapped; focusing it fails until then.
         for _ in range(100):
             r = subprocess.run(["xdotool", "windowfocus", win[0]], env=self.env, stderr=subprocess.DEVNULL)
             if r.returncode == 0:
                 break
             time.sleep(0.1)
+        return True
+
+    def start(self):
+        if not self.launch([self.pdf]):
+            raise RuntimeError("no window")
         # Frames come on input; a software renderer may take a while for the first page.
         self.move(800, 500)
         d = self.wait(lambda d: d.get("cvui", ["0"])[0] == "1", seconds=60)

@@ -64,16 +64,7 @@ CARD_X = [180 + 294 * k for k in (1, 2)]
 THUMB_Y = 250
 
 try:
-    app = subprocess.Popen([vemora], env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    s.procs.append(app)
-    win = []
-    for _ in range(600):
-        win = subprocess.run(["xdotool", "search", "--name", "."], env=s.env, capture_output=True,
-                             text=True).stdout.split()
-        if win:
-            break
-        time.sleep(0.1)
-    check(bool(win), "the window opened")
+    check(s.launch(), "the window opened")
     s.move(40, H - 40)
     thumbs = os.path.join(s.state, "thumbs")
     for _ in range(300):

@@ -96,6 +96,12 @@ try:
     subprocess.run([write_sample, d.pdf], check=True, stdout=subprocess.DEVNULL)
     d.env["VEMORA_BUGFORM"] = "1"
     check(d.start(), "the drawing opened")
+    # The switch opens the form on the tenth frame: frames come with motion.
+    for k in range(40):
+        if d.dump().get("bugform") == [1]:
+            break
+        d.move(100 + k % 2, 600)
+    check(d.dump().get("bugform") == [1], "the form opened")
     tool = d.dump().get("tool")
     d.type("lrc")
     d.click(W // 2 + 60, H - 40)
@@ -123,20 +129,7 @@ try:
     s.env.pop("VEMORA_TOOLS_DUMP", None)
     for k in ("http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"):
         s.env.pop(k, None)  # the stand-in server is on this machine
-    app = subprocess.Popen([vemora], env=s.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    s.procs.append(app)
-    win = []
-    for _ in range(600):
-        win = subprocess.run(["xdotool", "search", "--name", "Vemora"], env=s.env, capture_output=True,
-                             text=True).stdout.split()
-        if win:
-            break
-        time.sleep(0.1)
-    check(bool(win), "the window came up")
-    for _ in range(100):
-        if subprocess.run(["xdotool", "windowfocus", win[0]], env=s.env, stderr=subprocess.DEVNULL).returncode == 0:
-            break
-        time.sleep(0.1)
+    check(s.launch(), "the window came up")
     s.move(100, 600)
     time.sleep(1.0)
 
@@ -203,8 +196,8 @@ try:
 
     # The real updater beside the program, started with the data folder in its environment: an
     # "updated" state found at start-up is acknowledged (the updater writes "idle") and no chip shows.
-    app.kill()
-    app.wait()
+    s.procs[-1].kill()
+    s.procs[-1].wait()
     state = os.path.join(s.state, "update", "state")
     with open(state, "w") as f:
         f.write("updated|9.9.9|Vemora was updated\n")
