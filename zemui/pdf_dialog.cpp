@@ -5,6 +5,7 @@
 #include "zem.h"
 
 #include <stdio.h>
+#include <limits.h>
 #include <stdlib.h>
 #include <string.h>
 #include <strings.h>
@@ -46,7 +47,13 @@ const char* zemui_pdf_startup_path(void) {
         fclose(f);
     }
     args[n] = 0;
-    return pdf_startup_from_args(args, n);
+    const char* path = pdf_startup_from_args(args, n);
+    // Tabs, recent files and measurement files know a document by its path: the command line's
+    // spelling ("../plans/a.pdf") is made the one a drop or the open dialog gives for the same file.
+    char canonical[PATH_MAX];
+    if (path[0] && realpath(path, canonical) && strlen(canonical) < sizeof g_startup_path)
+        strcpy(g_startup_path, canonical);
+    return g_startup_path;
 }
 
 // A file chosen in a dialog that ran without blocking the frames, waiting to be taken.

@@ -16,8 +16,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from e2e_window import Session  # noqa: E402
 
 vemora, drop_tool, paper, drawing = sys.argv[1:5]
-# Tabs tell documents apart by their path, byte for byte; a drop names a file by its canonical path.
-paper, drawing = os.path.realpath(paper), os.path.realpath(drawing)
+# The paper is started with the path as given (ctest's has a "..") and later dropped by its canonical
+# path: the program takes both for the same file, so the drop reuses the paper's tab.
 session = Session(vemora, paper, prefix="tabs_e2e_")
 failures = []
 STRIP_X, STRIP_Y = 12 + 49, 24  # where the first tab starts (the home button before it), mid-strip
