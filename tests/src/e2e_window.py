@@ -5,6 +5,7 @@ import os
 import random
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -140,3 +141,11 @@ class Session:
 
     def shot(self, path):
         subprocess.run(["import", "-window", "root", path], env=self.env)
+
+
+def finish(failures):
+    """Ends a script: exit status 1 with the count when a check failed, else 0."""
+    if failures:
+        print("%d failed" % len(failures))
+        sys.exit(1)
+    print("all passed")

@@ -21,7 +21,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_window import Session  # noqa: E402
+from e2e_window import Session, finish  # noqa: E402
 
 vemora, drawing, drop_tool, second = sys.argv[1:5]
 watch = float(sys.argv[5]) if len(sys.argv) > 5 else 3.0
@@ -113,7 +113,4 @@ try:
 finally:
     session.close()
 
-if failures:
-    print("%d failed" % len(failures))
-    sys.exit(1)
-print("all passed")
+finish(failures)

@@ -13,7 +13,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from e2e_window import Session  # noqa: E402
+from e2e_window import Session, finish  # noqa: E402
 
 vemora, drop_tool, paper, drawing = sys.argv[1:5]
 # The paper is started with the path as given (ctest's has a "..") and later dropped by its canonical
@@ -132,7 +132,4 @@ try:
 finally:
     session.close()
 
-if failures:
-    print("%d failed" % len(failures))
-    sys.exit(1)
-print("all passed")
+finish(failures)
