@@ -1,5 +1,6 @@
 // The path and file module: path texts (Windows and POSIX forms), the base-name cache, interning,
 // whole-file reads and writes, listings and file facts against a temporary folder.
+#include "../temp_dir.h"
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -18,20 +19,6 @@
 #include "zemui.h"
 
 namespace {
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/disk_test_XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    std::string put(const std::string& name, const std::string& bytes) const {
-        std::string p = path + "/" + name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p;
-    }
-};
 
 using Strings = std::vector<std::string>;
 

@@ -1,4 +1,5 @@
 // Private files (a secret handed to a child program) and deleting files.
+#include "../temp_dir.h"
 #include "zemui.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +12,6 @@
 #include <string>
 
 namespace {
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/vemora_files_XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 int mode_of(const std::string& path) {
     struct stat st;

@@ -1,4 +1,5 @@
 // Child programs: the exit-code file of a waited child, detached starts, and what both refuse.
+#include "../temp_dir.h"
 #include "zemui.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +18,6 @@
 #include <vector>
 
 namespace {
-
-struct TempDir {
-    std::string path;
-    TempDir() {
-        char tmpl[] = "/tmp/vemora_spawn_XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
 
 std::string slurp(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
